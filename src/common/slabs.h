@@ -1,0 +1,45 @@
+/// How the volume operations share their destination among threads.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+
+#include "core/services.h"
+#include "zelrt.h"
+
+namespace zel {
+
+/// One thread's consecutive destination planes.
+struct Slab {
+  int32_t first;
+  int32_t depth;
+  int32_t thread;    ///< 0 to teamSize - 1; chooses the thread's share of a work buffer.
+  int32_t teamSize;  ///< At most ownGetNumThreads().
+};
+
+/// Every thread takes depth / teamSize planes, and the last one the remainder as well.
+constexpr Slab slabOf(int32_t depth, int32_t thread, int32_t teamSize) {
+  const int32_t share = depth / teamSize;
+  const int32_t first = thread * share;
+  return {first, thread == teamSize - 1 ? depth - first : share, thread, teamSize};
+}
+
+/// Calls `work(Slab)` for non-empty slabs that cover `size`, in parallel unless the volume is small.
+template <class Work>
+void forEachSlab(VolumeSize size, const Work& work) {
+  constexpr int32_t kMinThreadedExtent = 16;
+  const int32_t threads = ownGetNumThreads();
+  if (threads == 1 || std::min({size.width, size.height, size.depth}) < kMinThreadedExtent) {
+    work(slabOf(size.depth, 0, 1));
+    return;
+  }
+#pragma omp parallel num_threads(threads)
+  {
+    // The runtime may grant fewer threads than were asked for.
+    const Slab slab = slabOf(size.depth, omp_get_thread_num(), omp_get_num_threads());
+    if (slab.depth > 0) work(slab);
+  }
+}
+
+}  // namespace zel

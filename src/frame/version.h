@@ -1,0 +1,9 @@
+#pragma once
+
+#include "zelrt.h"
+
+namespace zel {
+
+const VersionRecord* m6_zelrGetLibVersion();
+
+}  // namespace zel
