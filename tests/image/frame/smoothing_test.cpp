@@ -1,0 +1,84 @@
+#include "image/frame/smoothing.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+#include "test_image.h"
+
+namespace zel::image {
+namespace {
+
+template <ElementType Type, class T = ElementOf<Type>>
+void expectEvenBlend(double outer, double inner, double blended) {
+  for (const Layout layout : kAllLayouts) {
+    TestImage<T> image({3, 2}, layout);
+    const auto before = [&](int x, int y, int channel) {
+      return (x == 2 && y == 1 ? outer : inner) + channel;
+    };
+    image.generate(before);
+    m6_ownpi_SmoothPel({image.pointer(), image.step(), {Type, layout}}, {2, 1}, {1, 0}, 0.5, 0.5);
+    image.forEach([&](int x, int y, int channel) {
+      EXPECT_EQ(image(x, y, channel), x == 2 && y == 1 ? blended + channel : before(x, y, channel));
+    });
+  }
+}
+
+TEST(Smoothing, BlendsEveryChannelAndRoundsHalvesAwayFromZero) {
+  expectEvenBlend<ElementType::k8u>(10, 21, 16);
+  expectEvenBlend<ElementType::k16u>(40010, 21, 20016);
+  expectEvenBlend<ElementType::k16s>(-10, -21, -16);
+  expectEvenBlend<ElementType::k32f>(10, -21, -5.5);
+  expectEvenBlend<ElementType::k64f>(10, 21, 15.5);
+}
+
+/// A picture of 1 inside a parallelogram and 0 outside, smoothed, and read back untransposed. Its
+/// slanted sides cross row y at 2 + y / 4 and 6 + y / 4.
+std::vector<std::vector<double>> smoothedBand(bool transposed, bool reversed) {
+  Quadrangle quad{{{1, -4}, {5, -4}, {8, 8}, {4, 8}}};
+  if (transposed) {
+    for (Vertex& corner : quad) std::swap(corner.x, corner.y);
+  }
+  if (reversed) std::reverse(quad.begin(), quad.end());
+
+  TestImage<double> image(transposed ? ImageSize{4, 8} : ImageSize{8, 4}, Layout::C1);
+  const auto at = [&](int x, int y) -> double& { return transposed ? image(y, x) : image(x, y); };
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) at(x, y) = x >= 2 + y / 4.0 && x <= 6 + y / 4.0;
+  }
+  m6_ownpi_SmoothBorder({image.pointer(), image.step(), {ElementType::k64f, Layout::C1}}, quad,
+                        boundsOf(image.whole()), orientationOf(m6_ownpi_CheckQuad(quad)));
+  std::vector<std::vector<double>> rows(4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) rows[y].push_back(at(x, y));
+  }
+  return rows;
+}
+
+TEST(Smoothing, ShadesThePixelOutsideASteepOrShallowEdge) {
+  const std::vector<std::vector<double>> expected{{0, 0, 1.00, 1, 1, 1, 1, 0.00},
+                                                  {0, 0, 0.75, 1, 1, 1, 1, 0.25},
+                                                  {0, 0, 0.50, 1, 1, 1, 1, 0.50},
+                                                  {0, 0, 0.25, 1, 1, 1, 1, 0.75}};
+  for (const bool transposed : {false, true}) {
+    for (const bool reversed : {false, true}) {
+      EXPECT_EQ(smoothedBand(transposed, reversed), expected) << transposed << reversed;
+    }
+  }
+}
+
+TEST(Smoothing, LeavesUprightEdgesAlone) {
+  const Quadrangle betweenCentres{{{1.5, 1.5}, {5.5, 1.5}, {5.5, 6.5}, {1.5, 6.5}}};
+  const Quadrangle allButUpright{{{1, 1}, {5, 1}, {5 - 1e-14, 6}, {1 + 1e-14, 6}}};
+  for (const Quadrangle& quad : {betweenCentres, allButUpright}) {
+    TestImage<float> image({8, 8}, Layout::C1);
+    image.generate([](int x, int y, int) { return x + 8 * y; });
+    const auto before = image.values();
+    m6_ownpi_SmoothBorder({image.pointer(), image.step(), {ElementType::k32f, Layout::C1}}, quad,
+                          {0, 0, 7, 7}, Orientation::Clockwise);
+    EXPECT_EQ(image.values(), before);
+  }
+}
+
+}  // namespace
+}  // namespace zel::image
