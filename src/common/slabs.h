@@ -25,16 +25,20 @@ constexpr Slab slabOf(int32_t depth, int32_t thread, int32_t teamSize) {
   return {first, thread == teamSize - 1 ? depth - first : share, thread, teamSize};
 }
 
+/// Whether forEachSlab asks for a team: there are threads to be had, and the volume is not small.
+inline bool isThreaded(VolumeSize size) {
+  constexpr int32_t kMinThreadedExtent = 16;
+  return ownGetNumThreads() > 1 && std::min({size.width, size.height, size.depth}) >= kMinThreadedExtent;
+}
+
 /// Calls `work(Slab)` for non-empty slabs that cover `size`, in parallel unless the volume is small.
 template <class Work>
 void forEachSlab(VolumeSize size, const Work& work) {
-  constexpr int32_t kMinThreadedExtent = 16;
-  const int32_t threads = ownGetNumThreads();
-  if (threads == 1 || std::min({size.width, size.height, size.depth}) < kMinThreadedExtent) {
+  if (!isThreaded(size)) {
     work(slabOf(size.depth, 0, 1));
     return;
   }
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(ownGetNumThreads())
   {
     // The runtime may grant fewer threads than were asked for.
     const Slab slab = slabOf(size.depth, omp_get_thread_num(), omp_get_num_threads());
