@@ -133,6 +133,91 @@ ZELRT_API const VersionRecord* zelrGetLibVersion(void);
 
 /* ==== Volume resize ======================================================================== */
 
+/*
+ * Along each axis, destination = source * factor + shift, where voxel i covers [i, i + 1) and has its
+ * centre at i + 0.5. The destination box is the set of voxels whose centres fall inside the mapped
+ * source region, its edges included.
+ */
+
+/**
+ * The destination box of `srcRegion`, cut off below 0. It does not depend on `interpolation`.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid region; StatusBadFactor for a factor of 0 or less;
+ * StatusBadInterpolation; StatusEmptyResult when the box has no voxel, or a factor or shift is NaN;
+ * StatusBadSize when the box ends beyond INT32_MAX. `*pDstRegion` is written only on StatusOk.
+ */
+ZELRT_API StatusCode zelrGetResizeCuboid(Cuboid srcRegion, Cuboid* pDstRegion, double xFactor, double yFactor,
+                                         double zFactor, double xShift, double yShift, double zShift,
+                                         int32_t interpolation);
+
+/**
+ * The bytes of work buffer that a resize into `dstRegion` needs, for all threads and any voxel type.
+ * It depends only on the extents of `dstRegion`, the method and the thread count.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid region; StatusBadChannels unless `nChannels` is 1;
+ * StatusBadInterpolation; StatusBadSize when the size exceeds INT32_MAX (resize in several smaller
+ * destination regions then). `*pSize` is written only on StatusOk.
+ */
+ZELRT_API StatusCode zelrResizeGetBufSize(Cuboid srcRegion, Cuboid dstRegion, int32_t nChannels,
+                                          int32_t interpolation, int32_t* pSize);
+
+/**
+ * Resizes a volume: fills the part of the destination box that lies inside `dstRegion`, and writes
+ * nothing else. Only zelrResize_32f_C1V is threaded, when that part is at least 16 voxels each way.
+ *
+ * pSrc, pDst     Voxel (0, 0, 0) or the plane array of the whole volume, not of the region. Steps may
+ *                be negative. Neither they nor the entries of a plane array are checked.
+ * srcRegion      Clipped to `srcSize`. It only bounds the box: interpolation reads voxels around it
+ *                too, and repeats the edge of the volume, so a source of any size will do.
+ * dstRegion      Must lie inside the destination. It only selects: to move the result, use the shifts.
+ * shifts         In destination voxels.
+ * interpolation  Any of the six codes. Nearest takes the lower voxel on a tie. Shrinking does not widen
+ *                the kernels, so smooth the source first if it would alias.
+ * pBuffer        Of the size that zelrResizeGetBufSize reports for `dstRegion` and `interpolation`, at
+ *                any alignment. Nearest needs one too.
+ *
+ * Integer results saturate. Linear 8u is computed in fixed point and rounded. Linear 16u and cubic 8u
+ * and 16u are computed in floats, and are TRUNCATED in the interior of a plane but rounded in its frame
+ * (the rows and columns with a tap beyond the source's edge along x or y): 100.7 gives 100 inside and 101
+ * in the frame, and a constant volume may come out lower by one. Resize floats where that matters.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid size or region; StatusBadFactor for a factor of 0 or
+ * less, or a factor or shift that is NaN; StatusBadInterpolation; StatusNoVolumeOverlap;
+ * StatusEmptyResult; StatusBadSize when the box ends beyond INT32_MAX, or a threaded call needs a larger
+ * buffer than zelrResizeGetBufSize can report.
+ */
+ZELRT_API StatusCode zelrResize_8u_C1V(const uint8_t* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                       int32_t srcPlaneStep, Cuboid srcRegion, uint8_t* pDst, int32_t dstStep,
+                                       int32_t dstPlaneStep, Cuboid dstRegion, double xFactor, double yFactor,
+                                       double zFactor, double xShift, double yShift, double zShift,
+                                       int32_t interpolation, uint8_t* pBuffer);
+ZELRT_API StatusCode zelrResize_16u_C1V(const uint16_t* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                        int32_t srcPlaneStep, Cuboid srcRegion, uint16_t* pDst,
+                                        int32_t dstStep, int32_t dstPlaneStep, Cuboid dstRegion,
+                                        double xFactor, double yFactor, double zFactor, double xShift,
+                                        double yShift, double zShift, int32_t interpolation,
+                                        uint8_t* pBuffer);
+ZELRT_API StatusCode zelrResize_32f_C1V(const float* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                        int32_t srcPlaneStep, Cuboid srcRegion, float* pDst, int32_t dstStep,
+                                        int32_t dstPlaneStep, Cuboid dstRegion, double xFactor,
+                                        double yFactor, double zFactor, double xShift, double yShift,
+                                        double zShift, int32_t interpolation, uint8_t* pBuffer);
+ZELRT_API StatusCode zelrResize_8u_C1PV(const uint8_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                        Cuboid srcRegion, uint8_t* const* pDst, int32_t dstStep,
+                                        Cuboid dstRegion, double xFactor, double yFactor, double zFactor,
+                                        double xShift, double yShift, double zShift, int32_t interpolation,
+                                        uint8_t* pBuffer);
+ZELRT_API StatusCode zelrResize_16u_C1PV(const uint16_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                         Cuboid srcRegion, uint16_t* const* pDst, int32_t dstStep,
+                                         Cuboid dstRegion, double xFactor, double yFactor, double zFactor,
+                                         double xShift, double yShift, double zShift, int32_t interpolation,
+                                         uint8_t* pBuffer);
+ZELRT_API StatusCode zelrResize_32f_C1PV(const float* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                         Cuboid srcRegion, float* const* pDst, int32_t dstStep,
+                                         Cuboid dstRegion, double xFactor, double yFactor, double zFactor,
+                                         double xShift, double yShift, double zShift, int32_t interpolation,
+                                         uint8_t* pBuffer);
+
 /* ==== Volume remap and affine warp ========================================================= */
 
 #ifdef __cplusplus
