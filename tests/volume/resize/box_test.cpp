@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "support/random.h"
+#include "support/test_core.h"
+#include "zelrt.h"
+
+namespace zel::test {
+namespace {
+
+constexpr Cuboid kBox{0, 0, 0, 4, 4, 4};
+constexpr Cuboid kInvalid{0, -1, 0, 4, 4, 4};
+
+TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
+  constexpr int32_t kKept = -1;
+  const struct {
+    int32_t x, width;
+    double factor, shift;
+    StatusCode status;
+    int32_t start = kKept, extent = kKept;
+  } cases[] = {
+      {0, 4, 2, 0, StatusOk, 0, 8},
+      {1, 4, 0.5, 0, StatusOk, 0, 3},
+      {0, 4, 1, 2.5, StatusOk, 2, 5},
+      {0, 4, 2, -3, StatusOk, 0, 5},
+      {INT32_MAX, 9, 0.5, 0.25, StatusOk, 1 << 30, 4},
+      {0, 4, 0.01, 0, StatusEmptyResult},
+      {0, 4, 1, -3e9, StatusEmptyResult},
+      {0, 4, kNaN, 0, StatusEmptyResult},
+      {0, 4, 1e9, 0, StatusBadSize},
+      {0, 0, 0, 0, StatusBadSize},
+      {0, 4, 0, 0, StatusBadFactor},
+  };
+  for (const auto& c : cases) {
+    Cuboid box{kKept, 0, 0, kKept, 0, 0};
+    EXPECT_EQ(
+        zelrGetResizeCuboid({c.x, 1, 2, c.width, 3, 4}, &box, c.factor, 2, 3, c.shift, 1, 2, InterLinear),
+        c.status)
+        << &c - cases;
+    EXPECT_EQ(std::pair(box.x, box.width), std::pair(c.start, c.extent)) << &c - cases;
+    if (c.status != StatusOk) continue;
+    EXPECT_EQ(std::tuple(box.y, box.z, box.height, box.depth), std::tuple(3, 8, 6, 12));
+  }
+  Cuboid box;
+  EXPECT_EQ(zelrGetResizeCuboid(kInvalid, nullptr, 0, 0, 0, 0, 0, 0, 3), StatusNullPointer);
+  EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 1, 1, 0, 0, 0, 3), StatusBadInterpolation);
+}
+
+TEST(ResizeBufSize, FollowsTheExtentsTheMethodAndTheThreadCount) {
+  const std::pair<Cuboid, std::array<int32_t, 3>> cases[] = {{{0, 0, 0, 1, 1, 1}, {256, 2560, 7936}},
+                                                             {{5, 6, 7, 80, 80, 10}, {768, 90368, 255744}},
+                                                             {{0, 0, 0, 100, 50, 20}, {896, 59520, 190080}}};
+  const ScopedThreadCount team(3);
+  for (const auto& [region, sizes] : cases) {
+    for (int i = 0; i < 3; ++i) {
+      int32_t size = 0;
+      EXPECT_EQ(
+          zelrResizeGetBufSize(kBox, region, 1, std::array{InterNearest, InterLinear, InterCubic}[i], &size),
+          StatusOk);
+      EXPECT_EQ(size, 3 * sizes[i]);
+    }
+  }
+}
+
+TEST(ResizeBufSize, LeavesTheSizeAloneOnEveryFailure) {
+  const ScopedThreadCount team(8);
+  int32_t size = -1;
+  EXPECT_EQ(zelrResizeGetBufSize(kInvalid, kBox, 3, 3, nullptr), StatusNullPointer);
+  EXPECT_EQ(zelrResizeGetBufSize(kInvalid, kBox, 3, 3, &size), StatusBadSize);
+  EXPECT_EQ(zelrResizeGetBufSize(kBox, kInvalid, 3, 3, &size), StatusBadSize);
+  EXPECT_EQ(zelrResizeGetBufSize(kBox, kBox, 3, 3, &size), StatusBadChannels);
+  EXPECT_EQ(zelrResizeGetBufSize(kBox, kBox, 1, 3, &size), StatusBadInterpolation);
+  EXPECT_EQ(zelrResizeGetBufSize(kBox, {0, 0, 0, 4096, 4096, 16}, 1, InterCubic, &size), StatusBadSize);
+  EXPECT_EQ(zelrResizeGetBufSize(kBox, {0, 0, 0, INT32_MAX, INT32_MAX, 1}, 1, InterLinear, &size),
+            StatusBadSize);
+  EXPECT_EQ(size, -1);
+}
+
+TEST(ResizeArguments, AreCheckedInOrderBeforeAnythingIsTouched) {
+  constexpr Cuboid kOutside{4, 0, 0, 1, 1, 1};
+  const struct {
+    Cuboid src, dst;
+    double factor, shift;
+    int32_t method;
+    StatusCode status;
+  } cases[] = {
+      {kInvalid, kBox, 0, 0, 3, StatusBadSize},
+      {kOutside, kInvalid, 0, 0, 3, StatusBadSize},
+      {kOutside, kBox, 0, 0, 3, StatusBadFactor},
+      {kOutside, kBox, kNaN, 0, 3, StatusBadFactor},
+      {kOutside, kBox, 1, kNaN, 3, StatusBadFactor},
+      {kOutside, kBox, 1, 9, 3, StatusBadInterpolation},
+      {kOutside, kBox, 1, 9, InterLinear, StatusNoVolumeOverlap},
+      {kBox, kBox, 1, 9, InterLinear, StatusEmptyResult},
+      {kBox, kBox, 1, 3e9, InterLinear, StatusEmptyResult},
+      {kBox, kBox, 1, kInfinity, InterLinear, StatusEmptyResult},
+      {kBox, kBox, 1, -kInfinity, InterLinear, StatusEmptyResult},
+      {kBox, {0, 0, INT32_MAX, 4, 4, 4}, 1e9, 0, InterLinear, StatusBadSize},
+  };
+  uint8_t* const planes[4] = {};
+  uint8_t work = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(zelrResize_8u_C1PV(planes, {4, 4, 4}, 4, c.src, planes, 4, c.dst, 1, 1, c.factor, 0, 0, c.shift,
+                                 c.method, &work),
+              c.status)
+        << &c - cases;
+  }
+  const auto withNoSize = [](uint8_t* const* src, uint8_t* const* dst, uint8_t* buffer) {
+    return zelrResize_8u_C1PV(src, {4, 0, 4}, 4, kBox, dst, 4, kBox, 1, 1, 1, 0, 0, 0, InterLinear, buffer);
+  };
+  EXPECT_EQ(withNoSize(nullptr, planes, &work), StatusNullPointer);
+  EXPECT_EQ(withNoSize(planes, nullptr, &work), StatusNullPointer);
+  EXPECT_EQ(withNoSize(planes, planes, nullptr), StatusNullPointer);
+  EXPECT_EQ(withNoSize(planes, planes, &work), StatusBadSize);
+}
+
+}  // namespace
+}  // namespace zel::test

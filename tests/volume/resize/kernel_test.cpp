@@ -1,0 +1,91 @@
+// What a comparison of whole volumes cannot see: last bits, extreme weights and interleaved pixels.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "support/guarded.h"
+#include "support/random.h"
+#include "volume/resize/column_kernels.h"
+#include "volume/resize/pixel_kernels.h"
+#include "volume/resize/row_kernels.h"
+
+namespace zel::resize {
+namespace {
+
+using test::GuardedArray;
+
+constexpr int16_t kMaxSample = 255 * 64;
+
+TEST(ResizeKernels, CubicWeightsHaveExactValues) {
+  const std::tuple<int32_t, float, std::array<float, 4>> cases[] = {
+      {InterCubic, 0, {0x1p-53f, 1, 0x1p-53f, 0}},
+      {InterCubic, 0.5f, {-0.0625f, 0.5625f, 0.5625f, -0.0625f}},
+      {InterBSpline, 0, {1.0f / 6, 2.0f / 3, 1.0f / 6, 0}},
+      {InterCatmullRom, 0, {0, 1, 0, 0}},
+      {InterCubicBC, 0, {1.0f / 12, 5.0f / 6, 1.0f / 12, 0}},
+  };
+  for (const auto& [code, fraction, expected] : cases) {
+    CubicWeights weights;
+    cubicWeightFunction(code)(&fraction, 1, &weights);
+    EXPECT_EQ(std::to_array(weights.w), expected) << code;
+  }
+}
+
+TEST(ResizeKernels, TheTailOfACubicRowPairsItsProductsDifferently) {
+  const float src[] = {1e8f, 1, -1e8f, 1};
+  const std::vector<int32_t> xIndex(5, 1);
+  const std::vector<CubicWeights> weights(5, {{1, 1, 1, 1}});
+  GuardedArray<float> out(5);
+  m6_ownpi_RowCubic32pl(src, {xIndex.data(), 5}, weights.data(), out.data());
+  EXPECT_EQ(out.values(), (std::vector<float>{0, 0, 0, 0, 2}));
+}
+
+TEST(ResizeKernels, FixedPointColumnsAreExactAtExtremeWeightsAndSamples) {
+  constexpr int kCount = 203;
+  test::Random random;
+  GuardedArray<int16_t> r0(kCount), r1(kCount), samples(kCount);
+  GuardedArray<uint8_t> voxels(kCount);
+  for (int x = 0; x < kCount; ++x) {
+    r0[x] = x < 4 ? x % 2 * kMaxSample : random.between<int16_t>(0, kMaxSample);
+    r1[x] = x < 4 ? x / 2 * kMaxSample : random.between<int16_t>(0, kMaxSample);
+  }
+  for (const uint16_t w : {0, 1, 5461, 8192, 16383, 16384}) {
+    m6_ownpi_ColLinear8pl(voxels.data(), kCount, w, r0.data(), r1.data());
+    m6_ownpi_ColLinearR16pl(samples.data(), kCount, w, r0.data(), r1.data());
+    for (int x = 0; x < kCount; ++x) {
+      const int32_t sum = r0[x] * (16384 - w) + r1[x] * w;
+      ASSERT_EQ(voxels[x], (sum + 0x80000) >> 20) << w << ' ' << x;
+      ASSERT_EQ(samples[x], (sum + 8192) >> 14) << w << ' ' << x;
+    }
+  }
+}
+
+TEST(ResizeKernels, PixelRowsBlendEachChannel) {
+  const LinearWeightPair weights[] = {{16384, 0}, {12288, 4096}, {1, 16383}};
+  for (const auto& [pixelBytes, channels] : {std::pair(3, 3), std::pair(4, 3), std::pair(4, 4)}) {
+    const GuardedArray<uint8_t> src(test::Random().values<uint8_t>(4 * pixelBytes));
+    const int32_t xIndex[] = {0, 0, 2 * pixelBytes};
+    GuardedArray<int16_t> out(3 * channels);
+    if (channels == 4) {
+      m6_ownpi_RowLinear8px4(src.data(), 3, xIndex, weights, out.data());
+    } else {
+      m6_ownpi_RowLinear8px(src.data(), 3, pixelBytes, xIndex, weights, out.data());
+    }
+    for (int i = 0; i < 3 * channels; ++i) {
+      const auto [w0, w1] = weights[i / channels];
+      const int tap = xIndex[i / channels] + i % channels;
+      EXPECT_EQ(out[i], (src[tap] * w0 + src[tap + pixelBytes] * w1 + 128) >> 8) << pixelBytes << ' ' << i;
+    }
+  }
+}
+
+TEST(ResizeKernels, PixelColumnsKeepTheFourthByte) {
+  const GuardedArray<int16_t> r0({0, 640, kMaxSample, 64, 128, 192}),
+      r1({kMaxSample, 0, kMaxSample, 64, 384, 0});
+  GuardedArray<uint8_t> dst({9, 9, 9, 201, 9, 9, 9, 202});
+  m6_ownpi_ColLinear8px(dst.data(), 2, 4096, r0.data(), r1.data());
+  EXPECT_EQ(dst.values(), (std::vector<uint8_t>{64, 8, 255, 201, 1, 3, 2, 202}));
+}
+
+}  // namespace
+}  // namespace zel::resize

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "common/region.h"
+#include "model.h"
+#include "support/random.h"
+#include "support/test_core.h"
+
+namespace zel::test {
+namespace {
+
+constexpr int32_t kMethods[] = {InterNearest, InterLinear,     InterCubic,
+                                InterBSpline, InterCatmullRom, InterCubicBC};
+constexpr int kUntouched = 77;
+
+template <class T>
+constexpr auto kBlockResize = std::get<sizeof(T) / 2>(std::tuple(&zelrResize_8u_C1V, &zelrResize_16u_C1V,
+                                                                 &zelrResize_32f_C1V));
+template <class T>
+constexpr auto kPlaneResize = std::get<sizeof(T) / 2>(std::tuple(&zelrResize_8u_C1PV, &zelrResize_16u_C1PV,
+                                                                 &zelrResize_32f_C1PV));
+
+struct Case {
+  VolumeSize srcSize;
+  Mapping map;
+  Cuboid dstRegion;
+  Cuboid srcRegion = {0, 0, 0, INT32_MAX, INT32_MAX, INT32_MAX};
+
+  VolumeSize dstSize() const {
+    return {dstRegion.x + dstRegion.width, dstRegion.y + dstRegion.height, dstRegion.z + dstRegion.depth};
+  }
+};
+
+template <class T>
+GuardedVolume<T> randomVolume(VolumeSize size, VolumeLayout layout = {}) {
+  Random random;
+  GuardedVolume<T> volume(size, 0, layout);
+  volume.generate([&](int, int, int) { return random.value<T>(); });
+  return volume;
+}
+
+/// Uses the function for the layout of `src`, and a work buffer of exactly the reported size.
+template <class T>
+StatusCode resize(const GuardedVolume<T>& src, GuardedVolume<T>& dst, const Case& c, int32_t method) {
+  int32_t size = 0;
+  EXPECT_EQ(zelrResizeGetBufSize(c.srcRegion, c.dstRegion, 1, method, &size), StatusOk);
+  // Sizes are multiples of 64, so 63 bytes to spare give the start the worst alignment.
+  GuardedArray<uint8_t> block(size + 63);
+  uint8_t* const work = block.data();
+  const auto& [f, s] = c.map;
+  const StatusCode status =
+      src.planeStep() != 0
+          ? kBlockResize<T>(src.origin(), src.size(), src.step(), src.planeStep(), c.srcRegion, dst.origin(),
+                            dst.step(), dst.planeStep(), c.dstRegion, f[0], f[1], f[2], s[0], s[1], s[2],
+                            method, work)
+          : kPlaneResize<T>(src.planes(), src.size(), src.step(), c.srcRegion, dst.planes(), dst.step(),
+                            c.dstRegion, f[0], f[1], f[2], s[0], s[1], s[2], method, work);
+  EXPECT_EQ(std::count(work + size, block.end(), 0), 63) << "wrote past the work buffer";
+  return status;
+}
+
+/// The taps of each destination index along an axis; none outside the box.
+std::vector<std::optional<Taps>> axisTaps(const Case& c, int axis, int32_t method) {
+  const auto along = [axis](Cuboid box) {
+    return std::array{std::pair(box.x, box.width), std::pair(box.y, box.height),
+                      std::pair(box.z, box.depth)}[axis];
+  };
+  const auto [srcStart, srcExtent] = along(clipped(c.srcRegion, c.srcSize));
+  const auto [dstStart, dstExtent] = along(c.dstRegion);
+  const int size = std::array{c.srcSize.width, c.srcSize.height, c.srcSize.depth}[axis];
+  const double factor = c.map.factor[axis], shift = c.map.shift[axis];
+  std::vector<std::optional<Taps>> taps(dstStart + dstExtent);
+  for (int d = dstStart; d < dstStart + dstExtent; ++d) {
+    const double centre = d + 0.5 - shift;
+    if (centre > srcStart * factor - 1e-10 && centre < (srcStart + srcExtent) * factor + 1e-10) {
+      taps[d].emplace(d, factor, shift, size, method);
+    }
+  }
+  return taps;
+}
+
+template <class T>
+void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout) {
+  const auto src = randomVolume<T>(c.srcSize, layout);
+  GuardedVolume<T> dst(c.dstSize(), kUntouched, layout);
+  ASSERT_EQ(resize(src, dst, c, method), StatusOk);
+
+  const auto xs = axisTaps(c, 0, method), ys = axisTaps(c, 1, method), zs = axisTaps(c, 2, method);
+  int wrong = 0;
+  dst.forEach([&](int x, int y, int z) {
+    const auto [low, high] = xs[x] && ys[y] && zs[z] ? allowedRange(src, *xs[x], *ys[y], *zs[z])
+                                                     : std::array<double, 2>{kUntouched, kUntouched};
+    if ((dst(x, y, z) >= low && dst(x, y, z) <= high) || wrong++ > 0) return;
+    ADD_FAILURE() << "method " << method << ", voxel " << x << ' ' << y << ' ' << z << ": " << +dst(x, y, z)
+                  << " is not in " << low << ".." << high;
+  });
+}
+
+template <class T>
+class Resize : public testing::Test {};
+using VoxelTypes = testing::Types<uint8_t, uint16_t, float>;
+TYPED_TEST_SUITE(Resize, VoxelTypes);
+
+TYPED_TEST(Resize, MatchesTheModel) {
+  const std::pair<const char*, Case> cases[] = {
+      {"same size", {{19, 6, 5}, {{1, 1, 1}}, {0, 0, 0, 19, 6, 5}}},
+      {"enlarged", {{23, 7, 6}, {{1.5, 1.37, 2}}, {0, 0, 0, 36, 11, 13}}},
+      {"shrunk", {{70, 19, 18}, {{0.6, 0.33, 0.25}}, {0, 0, 0, 42, 6, 5}}},
+      {"halved, with ties", {{40, 8, 8}, {{0.5, 0.5, 0.5}}, {0, 0, 0, 20, 4, 4}}},
+      {"shifted regions",
+       {{30, 12, 9}, {{1.3, 0.8, 1.7}, {-3.4, 2.5, 0.3}}, {2, 1, 3, 30, 12, 8}, {4, 2, 1, 99, 7, 6}}},
+      {"no frame", {{30, 9, 9}, {{1.2, 1.2, 1.2}}, {0, 0, 0, 36, 11, 11}, {3, 3, 3, 24, 3, 3}}},
+      {"thick frame", {{4, 4, 4}, {{16, 13, 1.5}}, {0, 0, 0, 64, 52, 6}}},
+      {"tall, one inner column", {{5, 90, 4}, {{1, 1, 1}, {-1, 0, 0}}, {0, 0, 0, 2, 90, 4}}},
+      {"one voxel", {{1, 1, 1}, {{3, 3, 3}}, {0, 0, 0, 3, 3, 3}}},
+      {"two voxels", {{2, 2, 2}, {{3, 2.5, 4}}, {0, 0, 0, 6, 5, 8}}},
+      {"three voxels", {{3, 3, 3}, {{3, 2.5, 4}}, {0, 0, 0, 9, 8, 12}}},
+      {"centre just past the edge",
+       {{3, 3, 3}, {{0.16666666666, 0.16666666666, 0.16666666666}}, {0, 0, 0, 1, 1, 1}}},
+      {"several strips", {{3000, 2, 1}, {{1.4, 0.5, 2}}, {0, 0, 0, 4200, 1, 2}}},
+  };
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    for (const int32_t method : kMethods) {
+      expectMatchesModel<TypeParam>(c, method, {.guard = Guard::After});
+      expectMatchesModel<TypeParam>(c, method, {Guard::Before, 3, true, true});
+    }
+  }
+}
+
+TYPED_TEST(Resize, HandlesEveryRowTailAtEveryDensityOfTaps) {
+  for (const double factor : {1.7, 0.6, 0.3, 0.11}) {
+    for (int width = 2; width <= 38; ++width) {
+      SCOPED_TRACE(testing::Message() << factor << ' ' << width);
+      const Case c{
+          {static_cast<int>(std::ceil(width / factor)), 4, 4}, {{factor, 0.8, 0.8}}, {0, 0, 0, width, 3, 3}};
+      for (const int32_t method : {InterNearest, InterLinear, InterCatmullRom}) {
+        expectMatchesModel<TypeParam>(c, method, {});
+      }
+    }
+  }
+}
+
+TYPED_TEST(Resize, ReadsOnlyTheSourceForAbsurdMappings) {
+  const double huge = std::numeric_limits<double>::infinity();
+  const std::pair<double, double> factorsAndShifts[] = {
+      {1e-12, 0.5 - 5e-11}, {1e-12, 0.5 + 5e-11}, {5e-324, 0.5}, {1e300, -1e300}, {huge, 0}, {huge, -huge}};
+  for (const auto& [f, s] : factorsAndShifts) {
+    for (const int32_t method : kMethods) {
+      for (const Guard guard : kBothGuards) {
+        GuardedVolume<TypeParam> src({5, 5, 5}, 200, {guard}), dst({4, 4, 4}, 0, {guard});
+        ASSERT_EQ(resize(src, dst, {src.size(), {{f, f, f}, {s, s, s}}, dst.whole()}, method), StatusOk) << f;
+        EXPECT_NEAR(dst(0, 0, 0), 200, 1) << f << ' ' << method;
+      }
+    }
+  }
+}
+
+TEST(ResizeFloats, GivesTheSameBitsForEitherLayoutAndAnyThreadCount) {
+  const Case c{{14, 15, 9}, {{1.4, 1.2, 2.1}}, {1, 0, 2, 19, 18, 17}};
+  for (const int32_t method : kMethods) {
+    GuardedVolume<float> expected(c.dstSize());
+    ASSERT_EQ(resize(randomVolume<float>(c.srcSize), expected, c, method), StatusOk);
+    for (const int threads : {1, 3, 20}) {
+      const ScopedThreadCount team(threads);
+      GuardedVolume<float> dst(c.dstSize(), 0, {.oneBlock = true});
+      ASSERT_EQ(resize(randomVolume<float>(c.srcSize, {.oneBlock = true}), dst, c, method), StatusOk);
+      EXPECT_EQ(dst.values(), expected.values()) << method << ' ' << threads;
+    }
+  }
+}
+
+TEST(ResizeFloats, RefusesToShareOutABufferThatHasNoSize) {
+  const ScopedThreadCount team(8);
+  GuardedVolume<float> src({16, 16, 16}, 1, {.oneBlock = true}), dst({16, 16, 16}, 0, {.oneBlock = true});
+  GuardedArray<uint8_t> work(1);
+  EXPECT_EQ(zelrResize_32f_C1V(src.origin(), src.size(), src.step(), src.planeStep(), src.whole(),
+                               dst.origin(), dst.step(), dst.planeStep(), {0, 0, 0, 4096, 4096, 16}, 1, 1, 1,
+                               0, 0, 0, InterCubic, work.data()),
+            StatusBadSize);
+}
+
+TEST(ResizeBytes, ReachesRowsAndPlanesBeyondTwoGibibytes) {
+  if (sizeof(void*) < 8) GTEST_SKIP();
+  constexpr int32_t kFar = 1 << 30, kNear = 8;
+  const Cuboid box{0, 0, 0, 6, 6, 6};
+  for (const auto& [step, planeStep] : {std::pair(kFar, kNear), std::pair(kNear, kFar)}) {
+    const auto last = static_cast<size_t>(uint64_t{5} * (kFar + kNear) + 5);
+    const size_t inner = last / 5 * 3;
+    for (const int32_t method : {InterNearest, InterLinear, InterCatmullRom}) {
+      GuardedArray<uint8_t> src(last + 1), dst(last + 1), work(1 << 16);
+      src[inner] = 100;
+      src[last] = 200;
+      ASSERT_EQ(zelrResize_8u_C1V(src.data(), {6, 6, 6}, step, planeStep, box, dst.data(), step, planeStep,
+                                  box, 1, 1, 1, 0, 0, 0, method, work.data()),
+                StatusOk);
+      EXPECT_EQ(dst[inner], 100);
+      EXPECT_EQ(dst[last], 200);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel::test
