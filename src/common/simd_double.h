@@ -1,0 +1,27 @@
+/// Double-precision lanes, under the rules of common/simd.h.
+#pragma once
+
+#include "common/simd.h"
+
+namespace zel {
+
+/// The four lanes of a Float4 in double precision, held in two registers.
+struct Double4 {
+  __m128d low, high;
+
+  Double4() = default;
+  Double4(__m128d lowLanes, __m128d highLanes) : low(lowLanes), high(highLanes) {}
+  Double4(double value) : low(_mm_set1_pd(value)), high(low) {}
+
+  friend Double4 operator+(Double4 a, Double4 b) {
+    return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)};
+  }
+  friend Double4 operator*(Double4 a, Double4 b) {
+    return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)};
+  }
+};
+
+inline Double4 toDouble(Float4 a) { return {_mm_cvtps_pd(a.v), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))}; }
+inline Float4 toFloat(Double4 a) { return _mm_movelh_ps(_mm_cvtpd_ps(a.low), _mm_cvtpd_ps(a.high)); }
+
+}  // namespace zel
