@@ -129,6 +129,103 @@ ZELRT_API const VersionRecord* zelrGetLibVersion(void);
 
 /* ==== Spherical harmonics ================================================================== */
 
+/*
+ * The basis is real and orthonormal on the unit sphere, with the Condon-Shortley sign: order 1 is
+ * 0.4886 * (-y, z, -x). Orders 0 to L have (L + 1)^2 functions, and Y(l, m), -l <= m <= l, is element
+ * l * l + l + m. L is at most 15.
+ *
+ * Direction i is (pX[i], pY[i], pZ[i]). It is not normalised: a vector that is not of unit length
+ * gives the values of the basis polynomials there. Its values do not depend on its place in the batch.
+ * A `count` of 0 is an error; a negative one writes nothing and is not.
+ */
+
+/** Codes for the `method` argument. */
+enum {
+  SHDirect = 0, /**< Explicit polynomials, summed in double precision. Needs no tables. */
+  SHRecurr = 1  /**< A recurrence in single precision; the faster method. */
+};
+
+/**
+ * The start of a block of zelrSHGetSize_32f bytes, which zelrSHInit_32f fills. The block points into
+ * itself: do not move, copy or change it. Any number of calls may read it at once, and it needs no
+ * release beyond freeing the block.
+ */
+typedef struct SHState {
+  uint32_t maxOrder;
+  int32_t method;
+  const float* recurrenceA; /**< The tables of SHRecurr; null for SHDirect. */
+  const float* recurrenceB;
+} SHState;
+
+/**
+ * The size in bytes of a state for orders up to `maxOrder`.
+ *
+ * StatusNullPointer; StatusBadOrder for an unknown method; StatusBadSize for a `maxOrder` above 15
+ * with SHDirect, or above 23168 with SHRecurr (whose orders above 15 only make the tables longer).
+ */
+ZELRT_API StatusCode zelrSHGetSize_32f(uint32_t maxOrder, int32_t method, int32_t* pSize);
+
+/**
+ * Fills a block of the size that zelrSHGetSize_32f reports for the same arguments. The block should
+ * start on a 16-byte boundary.
+ *
+ * Statuses as for zelrSHGetSize_32f; then StatusBadSize for a block that is not even aligned for a pointer.
+ */
+ZELRT_API StatusCode zelrSHInit_32f(SHState* pState, uint32_t maxOrder, int32_t method);
+
+/**
+ * Writes the (order + 1)^2 basis values of each direction to `pDst`, one direction after another.
+ *
+ * StatusNullPointer; StatusBadSize for a `count` of 0; StatusBadOrder for an order above the state's
+ * `maxOrder` or above 15, or a state with an unknown method.
+ */
+ZELRT_API StatusCode zelrSH_32f(const float* pX, const float* pY, const float* pZ, int32_t count, float* pDst,
+                                uint32_t order, const SHState* pState);
+
+/**
+ * Writes only the 2 * order + 1 values of one order for each direction, m = -order first. They are
+ * those of SHDirect.
+ *
+ * StatusNullPointer; StatusBadOrder for an order above 15; StatusBadSize for a `count` of 0.
+ */
+ZELRT_API StatusCode zelrSHBand_32f(const float* pX, const float* pY, const float* pZ, int32_t count,
+                                    float* pDst, uint32_t order);
+
+/**
+ * Forward transforms: add sample times basis, direction after direction and in single precision, to
+ * the (order + 1)^2 coefficients of each channel in `pSrcDst`. `pSrc` has one sample for each direction
+ * and channel. Nothing is cleared or weighted: zero the coefficients first, and apply the quadrature
+ * weight (4 pi / count for evenly spread directions) yourself. A sample of 0 adds 0 at any direction.
+ *
+ * StatusNullPointer, also for one of three arrays; StatusBadSize for a `count` of 0; StatusBadOrder for
+ * an order above the state's `maxOrder` and, if `count` is positive, for one above 15 or a state with
+ * an unknown method.
+ */
+ZELRT_API StatusCode zelrSHTFwd_32f_C1I(const float* pX, const float* pY, const float* pZ, const float* pSrc,
+                                        int32_t count, float* pSrcDst, uint32_t order, const SHState* pState);
+ZELRT_API StatusCode zelrSHTFwd_32f_C3P3I(const float* pX, const float* pY, const float* pZ,
+                                          const float* pSrc, int32_t count, float* const* pSrcDst,
+                                          uint32_t order, const SHState* pState);
+ZELRT_API StatusCode zelrSHTFwd_32f_P3I(const float* pX, const float* pY, const float* pZ,
+                                        const float* const* pSrc, int32_t count, float* const* pSrcDst,
+                                        uint32_t order, const SHState* pState);
+
+/**
+ * Inverse transforms: write, for each direction and channel, the dot product of the basis with that
+ * channel's (order + 1)^2 coefficients in `pSrc`. From order 3 on, the last bits depend on whether the
+ * coefficients start on a 16-byte boundary.
+ *
+ * Statuses as for the forward transforms.
+ */
+ZELRT_API StatusCode zelrSHTInv_32f_C1(const float* pSrc, uint32_t order, const float* pX, const float* pY,
+                                       const float* pZ, float* pDst, int32_t count, const SHState* pState);
+ZELRT_API StatusCode zelrSHTInv_32f_P3(const float* const* pSrc, uint32_t order, const float* pX,
+                                       const float* pY, const float* pZ, float* const* pDst, int32_t count,
+                                       const SHState* pState);
+ZELRT_API StatusCode zelrSHTInv_32f_P3C3(const float* const* pSrc, uint32_t order, const float* pX,
+                                         const float* pY, const float* pZ, float* pDst, int32_t count,
+                                         const SHState* pState);
+
 /* ==== Volume filter ======================================================================== */
 
 /* ==== Volume resize ======================================================================== */

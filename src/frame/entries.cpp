@@ -1,6 +1,11 @@
 // The exported functions. This is the only file that knows every family.
 #include "frame/entry.h"
 #include "frame/version.h"
+#include "sh/basis.h"
+#include "sh/direct.h"
+#include "sh/forward.h"
+#include "sh/inverse.h"
+#include "sh/state.h"
 #include "volume/resize/resize.h"
 #include "zelrt.h"
 
@@ -13,6 +18,16 @@ ZEL_ENTRY(zelrGetLibVersion, 0)
 // Ray tracing: ray generation and shading
 
 // Spherical harmonics
+ZEL_ENTRY(zelrSHGetSize_32f, 3)
+ZEL_ENTRY(zelrSHInit_32f, 3)
+ZEL_ENTRY(zelrSH_32f, 7)
+ZEL_ENTRY(zelrSHBand_32f, 6)
+ZEL_ENTRY(zelrSHTFwd_32f_C1I, 8)
+ZEL_ENTRY(zelrSHTFwd_32f_C3P3I, 8)
+ZEL_ENTRY(zelrSHTFwd_32f_P3I, 8)
+ZEL_ENTRY(zelrSHTInv_32f_C1, 8)
+ZEL_ENTRY(zelrSHTInv_32f_P3, 8)
+ZEL_ENTRY(zelrSHTInv_32f_P3C3, 8)
 
 // Volume filter
 

@@ -1,0 +1,89 @@
+#include <gmock/gmock.h>
+
+#include <span>
+
+#include "common/abi.h"
+#include "fixtures.h"
+
+namespace zel::test {
+namespace {
+
+using testing::Each;
+using testing::FloatEq;
+using testing::Pointwise;
+
+constexpr int32_t kHeaderBytes = kIs32Bit ? 16 : 32;
+constexpr uint8_t kUntouched = 0xa5;
+
+TEST(State, ReportsItsSize) {
+  EXPECT_EQ(stateBytes(15, SHDirect), kHeaderBytes);
+  EXPECT_EQ(stateBytes(0, SHRecurr), kHeaderBytes + 32);
+  EXPECT_EQ(stateBytes(2, SHRecurr), kHeaderBytes + 64);
+  EXPECT_EQ(stateBytes(15, SHRecurr), kHeaderBytes + 1088);
+  EXPECT_EQ(stateBytes(23168, SHRecurr), kHeaderBytes + 2147302944);
+}
+
+TEST(State, RefusesBadArgumentsWithoutWriting) {
+  const struct {
+    uint32_t maxOrder;
+    int32_t method;
+    StatusCode status;
+  } kCases[] = {{16, SHDirect, StatusBadSize},    {23169, SHRecurr, StatusBadSize},
+                {65535, SHRecurr, StatusBadSize}, {UINT32_MAX, SHRecurr, StatusBadSize},
+                {16, 2, StatusBadOrder},          {0, -1, StatusBadOrder}};
+  for (const auto& [maxOrder, method, status] : kCases) {
+    const GuardedArray block(std::vector(kHeaderBytes, kUntouched));
+    EXPECT_EQ(zelrSHGetSize_32f(maxOrder, method, reinterpret_cast<int32_t*>(block.data())), status);
+    EXPECT_EQ(zelrSHInit_32f(reinterpret_cast<SHState*>(block.data()), maxOrder, method), status);
+    EXPECT_THAT(block.values(), Each(kUntouched)) << maxOrder << ' ' << method;
+    EXPECT_EQ(zelrSHGetSize_32f(maxOrder, method, nullptr), StatusNullPointer);
+    EXPECT_EQ(zelrSHInit_32f(nullptr, maxOrder, method), StatusNullPointer);
+  }
+}
+
+TEST(State, HoldsTheKnownFirstRows) {
+  const State state(4, SHRecurr);
+  const std::vector<float> a(state.get()->recurrenceA, state.get()->recurrenceA + 15);
+  const std::vector<float> b(state.get()->recurrenceB, state.get()->recurrenceB + 15);
+  EXPECT_EQ(state.get()->recurrenceA, reinterpret_cast<float*>(offsetBytes(state.get(), kHeaderBytes)));
+  EXPECT_EQ(state.get()->recurrenceB, state.get()->recurrenceA + 16);
+  EXPECT_EQ(bitPatterns(std::span(a).first(3)), (std::vector<uint32_t>{0x3e906ebb, 0x3efa2a1d, 0xbefa2a1d}));
+  EXPECT_THAT(a, Pointwise(FloatEq(), {0.2820948f, 0.48860255f, -0.48860255f, 1.9364917f, 2.236068f,
+                                       -1.118034f, 1.9720266f, 2.09165f, 2.6457512f, -1.0801234f, 1.9843135f,
+                                       2.0493901f, 2.2912879f, 3.0f, -1.0606601f}));
+  EXPECT_EQ(bitPatterns(b),
+            bitPatterns(std::vector<float>{0, 0, 0, -1.118034f, 0, 0, -1.0183501f, -0.9354144f, 0, 0,
+                                           -1.0062306f, -0.9797959f, -0.8660254f, 0, 0}));
+}
+
+TEST(State, BuildsRowsWhoseProductsPass32Bits) {
+  constexpr int kOrder = 1100;
+  const State state(kOrder, SHRecurr);
+  const float* const lastRow = state.get()->recurrenceB + kOrder * (kOrder + 1) / 2;
+  // B(l, m) = -A(l, m) / A(l - 1, m).
+  const auto a = [](double l, double m) { return std::sqrt((4 * l * l - 1) / (l * l - m * m)); };
+  for (int m = 0; m < kOrder - 1; ++m) ASSERT_NEAR(lastRow[m], -a(kOrder, m) / a(kOrder - 1, m), 3e-7) << m;
+}
+
+TEST(State, StaysInsideItsBlockWhereverThatStarts) {
+  const Batch batch(1);
+  for (int order = 0; order <= 8; ++order) {
+    const int32_t size = stateBytes(order, SHRecurr);
+    for (size_t offset = 0; offset < 16; ++offset) {
+      SCOPED_TRACE(testing::Message() << "order " << order << ", offset " << offset);
+      const GuardedArray bytes(std::vector(size + 32, kUntouched));
+      auto* const state = reinterpret_cast<SHState*>(bytes.data() + offset);
+      const bool usable = offset % alignof(SHState) == 0;
+      ASSERT_EQ(zelrSHInit_32f(state, order, SHRecurr), usable ? StatusOk : StatusBadSize);
+      EXPECT_THAT(std::vector(bytes.begin() + offset + (usable ? size : 0), bytes.end()), Each(kUntouched));
+      if (!usable) continue;
+
+      std::vector<float> values(valuesUpTo(order));
+      zelrSH_32f(batch.x.data(), batch.y.data(), batch.z.data(), 1, values.data(), order, state);
+      EXPECT_EQ(values, batch.basis(order, State(order, SHRecurr)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zel::test
