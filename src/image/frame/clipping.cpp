@@ -7,6 +7,11 @@
 namespace zel::image {
 namespace {
 
+double snapped(double coordinate) {
+  const double whole = std::rint(coordinate);
+  return std::abs(coordinate - whole) < kEdgeTolerance ? whole : coordinate;
+}
+
 /// Cuts away the points whose coordinate `Cut` is `Beyond` the bound; `Along` is the other coordinate.
 template <double Vertex::*Cut, double Vertex::*Along, class Beyond>
 Polygon clipToHalfPlane(const Polygon& polygon, double extreme, double bound) {
@@ -22,7 +27,8 @@ Polygon clipToHalfPlane(const Polygon& polygon, double extreme, double bound) {
       const Vertex edge = to - from;
       Vertex crossing{};
       crossing.*Cut = bound;
-      crossing.*Along = from.*Along + (bound - from.*Cut) * edge.*Along / edge.*Cut;
+      // Snapped, or rounding would lose the pixel where an edge runs through a corner of the box.
+      crossing.*Along = snapped(from.*Along + (bound - from.*Cut) * edge.*Along / edge.*Cut);
       kept.add(crossing);
     }
     if (!isOutside(to.*Cut)) kept.add(to);
@@ -42,11 +48,6 @@ Polygon withoutRepeats(const Polygon& polygon) {
     if (i == 0 || polygon[i] != polygon[i - 1]) distinct.add(polygon[i]);
   }
   return distinct;
-}
-
-double snapped(double coordinate) {
-  const double whole = std::rint(coordinate);
-  return std::abs(coordinate - whole) < kEdgeTolerance ? whole : coordinate;
 }
 
 }  // namespace

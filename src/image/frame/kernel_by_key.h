@@ -9,10 +9,10 @@ namespace zel::image {
 template <KernelKey Key>
 struct ByKey;
 
-#define ZEL_FIND_BY_KEY(name)               \
-  template <>                               \
-  struct ByKey<keyOf(#name)> {              \
-    static constexpr auto function = &name; \
+#define ZEL_FIND_BY_KEY(name)                 \
+  template <>                                 \
+  struct ByKey<keyOf(#name)> {                \
+    static constexpr auto function = &(name); \
   };
 
 #define KERNEL ZEL_FIND_BY_KEY

@@ -34,7 +34,7 @@ using RemapEntry = StatusCode(SrcPointer<F> pSrc, ImageSize srcSize, int32_t src
                               DstPointer<F> pDst, int32_t dstStep, ImageSize dstRoiSize,
                               int32_t interpolation);
 
-#define ENTRY(name) RemapEntry<formatOfEntry(#name)> name;
+#define ENTRY(name) RemapEntry<formatOfEntry(#name)> name;  // NOLINT(bugprone-macro-parentheses)
 #include "image/frame/remap_entries.def"
 #undef ENTRY
 

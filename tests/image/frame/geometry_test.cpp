@@ -78,6 +78,14 @@ TEST(Spans, IncludeCentresWithinTheToleranceOfASlantedEdge) {
   EXPECT_THAT(narrowedBy(1e-12), ElementsAre(Pair(3, 5)));
 }
 
+TEST(Spans, KeepThePixelWhereAnEdgeRunsThroughACornerOfTheRegion) {
+  const auto table =
+      m6_ownpi_ClipQuad({{{4, -2.5}, {0, 3.5}, {0, -6.5}, {4, -12.5}}}, {1, 1, 6, 2}, Orientation::Clockwise);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->lastRow, 2);
+  EXPECT_THAT(table->spans[1], testing::FieldsAre(1, 1));
+}
+
 TEST(Transforms, PairTheCornersOfBothShapes) {
   const Bounds rect{2, 3, 11, 7};
   const Quadrangle corners = rectangle(2, 3, 11, 7);
