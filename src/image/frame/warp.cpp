@@ -34,15 +34,15 @@ Block<float> allocateCoordBuffer(int32_t width) {
   return Block<float>(bytes ? reinterpret_cast<float*>(m6_zelsMalloc_8u(*bytes)) : nullptr);
 }
 
-/// Runs one of `kernels` over the spans. False, with nothing written, without spans or without memory.
-bool fillSpans(const WarpImages& images, const std::optional<SpanTable>& table, const AffineCoeffs& back,
-               const WarpSlots& kernels, Method requested) {
-  if (!table) return false;
+/// Runs one of `kernels` over the spans. Without spans or without memory it writes nothing.
+StatusCode fillSpans(const WarpImages& images, const std::optional<SpanTable>& table,
+                     const AffineCoeffs& back, const WarpSlots& kernels, Method requested) {
+  if (!table) return StatusNoQuadOverlap;
   const Method method = loweredForWarp(requested, images.srcSize);
   Block<float> coordBuffer;
   if (method == Method::Cubic && images.format.type() != ElementType::k64f) {
     coordBuffer = allocateCoordBuffer(images.dstRoi.width);
-    if (!coordBuffer) return false;
+    if (!coordBuffer) return StatusNoQuadOverlap;
   }
 
   DestinationRows dst(images.pDst, images.dstStep, images.format.layout());
@@ -58,18 +58,19 @@ bool fillSpans(const WarpImages& images, const std::optional<SpanTable>& table, 
                                         .srcMaxX = images.srcSize.width - 1,
                                         .srcMaxY = images.srcSize.height - 1,
                                         .coordBuffer = coordBuffer.get()});
-  return true;
+  return StatusOk;
 }
 
 /// Fills a quadrangle of the destination, and smooths its edges if asked to.
-bool fillQuad(const WarpImages& images, const Quadrangle& quad, const FittedMap& back,
-              const WarpSlots& kernels, Method method, bool smooth) {
+StatusCode fillQuad(const WarpImages& images, const Quadrangle& quad, const FittedMap& back,
+                    const WarpSlots& kernels, Method method, bool smooth) {
   const Bounds dstBox = boundsOf(images.dstRoi);
-  if (!fillSpans(images, m6_ownpi_ClipQuad(quad, dstBox, back.orientation), back.coeffs, kernels, method))
-    return false;
-  if (smooth)
+  const auto spans = m6_ownpi_ClipQuad(quad, dstBox, back.orientation);
+  const StatusCode status = fillSpans(images, spans, back.coeffs, kernels, method);
+  if (status == StatusOk && smooth) {
     m6_ownpi_SmoothBorder({images.pDst, images.dstStep, images.format}, quad, dstBox, back.orientation);
-  return true;
+  }
+  return status;
 }
 
 const WarpSlots& kernelsOf(FormatCode format) { return ownpi_WarpAffineFunc[warpRowOf(format)]; }
@@ -87,8 +88,7 @@ StatusCode warpForward(const WarpImages& images, const AffineCoeffs& coeffs, int
   Quadrangle quad;
   if (const StatusCode status = m6_zeliGetAffineQuad(region, quad, coeffs); status != StatusOk) return status;
   const FittedMap back = mapBackToSource(boundsOf(region), quad);
-  return fillQuad(images, quad, back, kernels, *method, asksSmoothEdge(interpolation)) ? StatusOk
-                                                                                       : StatusNoQuadOverlap;
+  return fillQuad(images, quad, back, kernels, *method, asksSmoothEdge(interpolation));
 }
 
 /// The quadrangle warp adds the translation before the y term, unlike m6_ownpi_WarpAffineRect.
@@ -120,15 +120,16 @@ StatusCode m6_ownpi_WarpAffineBack(const WarpImages& images, const AffineCoeffs&
   const QuadShape shape = m6_ownpi_CheckQuad(quad);
   if (!isConvex(shape)) return StatusSingularMatrix;
   const auto spans = m6_ownpi_ClipQuad(quad, boundsOf(images.dstRoi), orientationOf(shape));
-  return fillSpans(images, spans, coeffs, kernelsOf(images.format), *method) ? StatusOk : StatusNoQuadOverlap;
+  return fillSpans(images, spans, coeffs, kernelsOf(images.format), *method);
 }
 
 StatusCode m6_ownpi_WarpAffineQ(const WarpImages& images, const Quadrangle& srcQuad,
                                 const Quadrangle& dstQuad, int32_t interpolation) {
   const auto method = methodOf(interpolation, Method::Cubic);
   if (const StatusCode status = checkArguments(images, method); status != StatusOk) return status;
-  if (!isConvex(m6_ownpi_CheckQuad(srcQuad)) || !isConvex(m6_ownpi_CheckQuad(dstQuad)))
+  if (!isConvex(m6_ownpi_CheckQuad(srcQuad)) || !isConvex(m6_ownpi_CheckQuad(dstQuad))) {
     return StatusBadQuadrangle;
+  }
   if (!startsInside(images.srcRoi, images.srcSize)) return StatusNoImageOverlap;
 
   const AffineCoeffs forward = m6_ownpi_GetAffineTransformQ(dstQuad, srcQuad).coeffs;
@@ -137,18 +138,18 @@ StatusCode m6_ownpi_WarpAffineQ(const WarpImages& images, const Quadrangle& srcQ
   const Bounds srcBox = boundsOf(clipped(images.srcRoi, images.srcSize));
   const WarpSlots& kernels = kernelsOf(images.format);
 
+  StatusCode status;
   if (std::all_of(srcQuad.begin(), srcQuad.end(), [=](Vertex corner) { return liesIn(corner, srcBox); })) {
     const Quadrangle quad{dstQuad[0], dstQuad[1], dstQuad[2], fourth};
-    if (!fillQuad(images, quad, back, kernels, *method, asksSmoothEdge(interpolation)))
-      return StatusNoQuadOverlap;
+    status = fillQuad(images, quad, back, kernels, *method, asksSmoothEdge(interpolation));
   } else {
     Polygon outline = m6_ownpi_ClipPolygon(Polygon(srcQuad), srcBox);
     for (Vertex& corner : outline) corner = mapCorner(forward, corner);
     const auto spans = scanConvert(outline, boundsOf(images.dstRoi), back.orientation);
-    if (!fillSpans(images, spans, back.coeffs, kernels, *method)) return StatusNoQuadOverlap;
+    status = fillSpans(images, spans, back.coeffs, kernels, *method);
   }
-  return nearlyEqual(fourth.x, dstQuad[3].x) && nearlyEqual(fourth.y, dstQuad[3].y) ? StatusOk
-                                                                                    : StatusQuadNotAffine;
+  const bool fourthFits = nearlyEqual(fourth.x, dstQuad[3].x) && nearlyEqual(fourth.y, dstQuad[3].y);
+  return status == StatusOk && !fourthFits ? StatusQuadNotAffine : status;
 }
 
 #define WARP_ENTRY(name, type)                                                                              \

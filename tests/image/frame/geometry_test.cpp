@@ -6,6 +6,7 @@
 #include "image/frame/clipping.h"
 #include "image/frame/spans.h"
 #include "image/frame/transforms.h"
+#include "test_image.h"
 
 namespace zel::image {
 namespace {
@@ -23,10 +24,6 @@ std::vector<std::pair<int, int>> spansOf(const Quadrangle& quad) {
     result.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
   }
   return result;
-}
-
-Quadrangle rectangle(double left, double top, double right, double bottom) {
-  return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
 void expectMaps(const AffineCoeffs& m, Vertex from, Vertex to) {

@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "image/frame/arguments.h"
+#include "image/frame/polygon.h"
 #include "support/guarded.h"
 
 namespace zel::image {
 
 inline constexpr Layout kAllLayouts[] = {Layout::C1, Layout::C3, Layout::AC4,
                                          Layout::P3, Layout::C4, Layout::P4};
+
+inline Quadrangle rectangle(double left, double top, double right, double bottom) {
+  return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
+}
 
 /// An image of any layout against a guard page.
 template <class T>

@@ -18,7 +18,7 @@ constexpr AffineCoeffs kIdentity{1, 0, 0, 0, 1, 0};
 constexpr int32_t kCodes[] = {InterNearest, InterLinear, InterCubic, InterCatmullRom};
 constexpr int kBlank = 255;
 
-/// Every method but nearest and the edge of Catmull-Rom reproduces it, so a value tells its source point.
+/// Linear interpolation reproduces it, so a value tells its source point.
 double ramp(double x, double y, int channel) { return x + 8 * y + 20 * channel; }
 
 template <ElementType Type = ElementType::k32f>
@@ -51,10 +51,6 @@ Vertex unmapped(const AffineCoeffs& m, Vertex p) {
   const double determinant = m.c00 * m.c11 - m.c01 * m.c10;
   return {(shifted.x * m.c11 - m.c01 * shifted.y) / determinant,
           (m.c00 * shifted.y - shifted.x * m.c10) / determinant};
-}
-
-Quadrangle rectangle(double left, double top, double right, double bottom) {
-  return {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}};
 }
 
 // The drivers behind one signature, each given the source-to-destination matrix.
