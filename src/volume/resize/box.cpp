@@ -1,5 +1,6 @@
 #include "volume/resize/box.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/arguments.h"

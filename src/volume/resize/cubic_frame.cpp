@@ -74,7 +74,10 @@ void resampleColumn(Rows<const T> src, const PlaneMap<Cubic<T>>& map, FrameLine 
   for (int32_t j = 0; j < line.count; ++j) {
     const int32_t y = map.rowOffset[line.y + j];
     for (nextRow = std::max(nextRow, y - 1); nextRow <= y + 2; ++nextRow) {
-      p0 = std::exchange(p1, std::exchange(p2, std::exchange(p3, taps.sumOf(src[nextRow]))));
+      p0 = p1;
+      p1 = p2;
+      p2 = p3;
+      p3 = taps.sumOf(src[nextRow]);
     }
     out[j] = CubicInOrder{map.yWeights[line.y + j]}(p0, p1, p2, p3);
   }

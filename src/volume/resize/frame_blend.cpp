@@ -9,6 +9,8 @@
 namespace zel::resize {
 namespace {
 
+float loadOne(const float* samples) { return *samples; }
+int32_t loadOne(const int16_t* samples) { return *samples; }
 Float4 loadFour(const float* samples) { return Float4::load(samples); }
 Int4 loadFour(const int16_t* samples) { return Int4::load(samples); }
 
@@ -35,7 +37,7 @@ void blendLine(Line<T> dst, int32_t count, Formula formula, const Sample*... sam
         const auto voxels = toFrameVoxels<T>(formula(loadFour(samples + i)...));
         for (int lane = 0; lane < kLanes; ++lane) dst[i + lane] = static_cast<T>(voxels[lane]);
       },
-      [=](ptrdiff_t i) { dst[i] = toFrameVoxel<T>(formula(+samples[i]...)); });
+      [=](ptrdiff_t i) { dst[i] = toFrameVoxel<T>(formula(loadOne(samples + i)...)); });
 }
 
 template <class T, class Formula, class Buffers>

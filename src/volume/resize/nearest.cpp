@@ -1,5 +1,7 @@
 #include "volume/resize/nearest.h"
 
+#include <algorithm>
+
 #include "common/rounding.h"
 #include "frame/copy.h"
 
