@@ -7,7 +7,6 @@
 #include <cmath>
 #include <tuple>
 
-#include "common/rounding.h"
 #include "image/kernels/contracts/point.h"
 #include "image/kernels/contracts/sums.h"
 

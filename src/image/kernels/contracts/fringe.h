@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "common/rounding.h"
 #include "image/kernels/contracts/pixels.h"
 #include "image/kernels/contracts/region.h"
 

@@ -1,10 +1,11 @@
 /// Reads from four unrelated addresses, one for each lane, and touches no byte that is not asked for.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 #include "common/rows.h"
@@ -37,20 +38,25 @@ auto arrayOf(const Make& make) {
 /// Byte distances from a common base.
 using Offsets = std::array<ptrdiff_t, kLanes>;
 
+/// Refers to its offsets: the compiler copies such an array through memory, which stalls every load.
 struct Addresses {
-  const char* base;
-  Offsets offsets;
+  const void* base;
+  const Offsets& offsets;
 
-  const char* operator[](int lane) const { return base + offsets[lane]; }
-  Addresses operator+(ptrdiff_t bytes) const { return {base + bytes, offsets}; }
+  const char* operator[](int lane) const { return static_cast<const char*>(base) + offsets[lane]; }
+  Addresses operator+(ptrdiff_t bytes) const { return {offsetBytes(base, bytes), offsets}; }
 };
 
-/// The entries of a table at four indexes, each 0 or more.
+/// One lane of four indexes, each 0 or more. Two lanes leave the vector at the price of one.
+inline ptrdiff_t indexOf(Int4 indexes, int lane) {
+  const auto pair = static_cast<uint64_t>(indexes.v[lane / 2]);
+  return static_cast<ptrdiff_t>(lane % 2 == 0 ? pair & UINT32_MAX : pair >> 32);
+}
+
+/// The offsets of four entries of a table.
 template <class Entry>
-Addresses entriesOf(const Entry* table, Int4 index) {
-  return {reinterpret_cast<const char*>(table), arrayOf<kLanes>([&](int lane) {
-            return static_cast<ptrdiff_t>(static_cast<uint32_t>(index[lane]) * sizeof(Entry));
-          })};
+Offsets entryOffsets(Int4 indexes) {
+  return arrayOf<kLanes>([&](int lane) { return indexOf(indexes, lane) * ptrdiff_t{sizeof(Entry)}; });
 }
 
 inline constexpr int kWordBytes = 4;

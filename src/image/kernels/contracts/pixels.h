@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstring>
 
 #include "common/rows.h"
 #include "image/kernels/contracts/calls.h"
@@ -111,15 +110,14 @@ struct Source {
 
   /// For pixels of the image.
   Offsets offsetsOf(Points<Int4> pixels) const {
-    return arrayOf<kLanes>([&](int lane) {
-      return offsetOf(static_cast<uint32_t>(pixels.x[lane]), static_cast<uint32_t>(pixels.y[lane]));
-    });
+    return arrayOf<kLanes>(
+        [&](int lane) { return offsetOf(indexOf(pixels.x, lane), indexOf(pixels.y, lane)); });
   }
 
   const T* at(int channel, ptrdiff_t offset) const { return offsetBytes(channels.at(channel), offset); }
 
   Windows<F> windows(int channel, const Offsets& corners) const {
-    return {{reinterpret_cast<const char*>(channels.at(channel)), corners}, step, channels.pixelBytes()};
+    return {{channels.at(channel), corners}, step, channels.pixelBytes()};
   }
 };
 

@@ -10,9 +10,10 @@ using namespace kernel;
 /// All four lanes compute the same window.
 template <class Cubic, template <class> class Call, class T, class Real>
 void interpolateWindow(const Call<T>& call, Real x, Real y) {
+  constexpr Offsets kNoOffsets{};
   const Cubic cubic(Points<LanesOf<Real>>{x, y});
   for (int c = call.count(); c-- > 0;) {
-    const Addresses corners{reinterpret_cast<const char*>(call.firstTap(c)), {}};
+    const Addresses corners{call.firstTap(c), kNoOffsets};
     T values[kLanes];
     cubic(Windows<Format<T, Arrangement::Interleaved>>{corners, call.srcStep, call.pixelBytes()})
         .store(values);

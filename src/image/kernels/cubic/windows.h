@@ -39,7 +39,7 @@ class TableCubic {
   static Weights weightsAt(Lanes t) {
     const Int4 index = min(max(roundHalfEven(t * CubTabDelta), 0), kLastCubicEntry);
     const auto entries = [](Int4 i) {
-      return q14::Pairs{gatherWord<uint32_t>(entriesOf(ownpiCubTab.data(), i))};
+      return q14::Pairs{gatherWord<uint32_t>({ownpiCubTab.data(), entryOffsets<CubicTableEntry>(i)})};
     };
     return {entries(index), entries(kLastCubicEntry - index)};
   }

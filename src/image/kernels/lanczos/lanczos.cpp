@@ -38,7 +38,7 @@ template <class Add>
     const Float4 distance = min(abs(t0 + static_cast<float>(k)), float{kLanczosRadius});
     const Float4 position = distance * float{kLanczosEntriesPerPixel};
     const Int4 index = truncateToInt(position);
-    const auto entries = gatherElements<float, 2>(entriesOf(tblL3.data(), index));
+    const auto entries = gatherElements<float, 2>({tblL3.data(), entryOffsets<float>(index)});
     return entries[0] + (position - toFloat(index)) * (entries[1] - entries[0]);
   });
   const Float4 sum = add(weights);

@@ -68,7 +68,7 @@ q14::Pairs q14WeightsOf(Lanes fraction) {
 
 template <Form Sum, class F>
 Int4 interpolateQ14(const Windows<F>& windows, q14::Pairs wx, q14::Pairs wy) {
-  // Far less than a half. Users of the 8u remap rely on its results as they are.
+  // Not a half: the 8u remap is defined to round down, bar this small bias.
   constexpr int32_t kDownBias = 33;
   const auto rowSum = [&](int row) {
     return dot(q14::pairsOfTaps<0, 1>(windows.template packedTaps<2>(row)), wx) >> q14::kRowShift;
