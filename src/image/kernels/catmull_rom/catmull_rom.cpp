@@ -8,7 +8,7 @@
 namespace zel::image::kernel {
 namespace {
 
-#define BORDER_KERNEL(name, Call, T) &name,
+#define BORDER_KERNEL(name, Call, T) &(name),
 constexpr std::tuple kBorderKernels{
 #include "image/kernels/catmull_rom/point_kernels.def"
 };

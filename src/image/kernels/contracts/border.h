@@ -105,9 +105,10 @@ T borderElementOf(double sum, const Round& round) {
 
 /// Computes every channel of a point kernel's pixel. The taps of a row are added in order.
 template <template <class> class Call, class T, size_t Taps, class AddRows, class Round>
-[[gnu::flatten]] void interpolatePoint(const Call<T>& call, const BorderTaps<Taps>& taps,
-                                       const std::array<double, Taps>& wx, const std::array<double, Taps>& wy,
-                                       AddRows addRows, const Round& round) {
+ZEL_FLAT_FUNCTION void interpolatePoint(const Call<T>& call, const BorderTaps<Taps>& taps,
+                                        const std::array<double, Taps>& wx,
+                                        const std::array<double, Taps>& wy, AddRows addRows,
+                                        const Round& round) {
   std::array<ptrdiff_t, Taps> columnOffsets{}, rowOffsets{};
   for (size_t k = 1; k < Taps; ++k) {
     columnOffsets[k] = taps.xTaps[k] * call.pixelBytes();

@@ -9,6 +9,14 @@
 #include "common/simd.h"
 #include "image/kernels/contracts/format.h"
 
+/// A function that is compiled once, with all that it calls inlined, so that vectors stay in registers.
+/// Instrumented code would gain nothing from that, and take minutes to compile.
+#ifdef __SANITIZE_ADDRESS__
+#define ZEL_FLAT_FUNCTION [[gnu::noinline]]
+#else
+#define ZEL_FLAT_FUNCTION [[gnu::noinline, gnu::flatten]]
+#endif
+
 namespace zel::image::kernel {
 
 // The overloads for Double4 would hide these.

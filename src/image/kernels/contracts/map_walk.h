@@ -38,7 +38,7 @@ struct MapRow {
 };
 
 template <class Sampler, Edge Rule, class F = typename Sampler::Format>
-[[gnu::flatten, gnu::noinline]] void walk(const RemapRowCall& call, Shape shape) {
+ZEL_FLAT_FUNCTION void walk(const RemapRowCall& call, Shape shape) {
   using Real = typename F::Real;
   const Source<F> src{{call.pSrc, shape}, call.srcStep, call.srcMaxX, call.srcMaxY};
   const DestinationRow<F> dst(call.pDst, shape);
@@ -77,8 +77,8 @@ void walk(const RemapRegionCall& call, Shape shape) {
 
 /// Writes the pixels `begin` to `end` - 1 of the row, taking each point as the nearest one of `bounds`.
 template <class Sampler, class F = typename Sampler::Format>
-[[gnu::flatten, gnu::noinline]] void walkUnclipped(const UnclippedRowCall& call, Shape shape, Bounds bounds,
-                                                   int32_t begin, int32_t end) {
+ZEL_FLAT_FUNCTION void walkUnclipped(const UnclippedRowCall& call, Shape shape, Bounds bounds, int32_t begin,
+                                     int32_t end) {
   using Real = typename F::Real;
   const Source<F> src{{call.pSrc, shape}, call.srcStep, bounds.xMax, bounds.yMax};
   const DestinationRow<F> dst(call.pDst, shape);

@@ -70,7 +70,7 @@ void forEachSpan(const WarpCall& call, Shape shape, const Visit& visit) {
 
 /// A warp's sampler also names its `Steps`, and the precision, `Coordinate`, of the points that it takes.
 template <class Sampler, Edge, class F = typename Sampler::Format>
-[[gnu::flatten, gnu::noinline]] void walk(const WarpCall& call, Shape shape) {
+ZEL_FLAT_FUNCTION void walk(const WarpCall& call, Shape shape) {
   using Coordinate = typename Sampler::Coordinate;
   const Source<F> src{{call.pSrc, shape}, call.srcStep, call.srcMaxX, call.srcMaxY};
   const Region<Coordinate> image(src.whole());

@@ -61,8 +61,8 @@ void remapRow(const RemapRowCall& call) {
 }
 
 /// Writes the next `count` points, limited to `image`, as a row of two maps.
-[[gnu::flatten, gnu::noinline]] void fillMaps(SingleSteps steps, int32_t count, Region<float> image,
-                                              float* xMap, float* yMap) {
+ZEL_FLAT_FUNCTION void fillMaps(SingleSteps steps, int32_t count, Region<float> image, float* xMap,
+                                float* yMap) {
   forEachGroup(count, [&](int32_t first, LaneSet lanes) {
     const Points<Float4> points = image.limit(convert<Float4>(steps.nextFour()));
     storeLanes(points.x, lanes, xMap + first, 1);

@@ -8,7 +8,7 @@
 namespace zel::image::kernel {
 namespace {
 
-#define BORDER_KERNEL(name, Call, T) &name,
+#define BORDER_KERNEL(name, Call, T) &(name),
 constexpr std::tuple kBorderKernels{
 #include "image/kernels/lanczos/point_kernels.def"
 };
@@ -32,7 +32,7 @@ template <class F, class Real>
 
 /// The weights of the table, read with linear interpolation and divided by their sum in the order of `add`.
 template <class Add>
-[[gnu::noinline, gnu::flatten]] LanczosWeights<Float4> tableWeights(Float4 fraction, Add add) {
+ZEL_FLAT_FUNCTION LanczosWeights<Float4> tableWeights(Float4 fraction, Add add) {
   const Float4 t0 = -fraction - float{kLeading};
   const auto weights = arrayOf<kLanczosTaps>([&](int k) {
     const Float4 distance = min(abs(t0 + static_cast<float>(k)), float{kLanczosRadius});
@@ -56,8 +56,8 @@ constexpr auto kAddPlaneRows = [](const Terms& t) { return ((t[0] + t[4]) + t[2]
 
 /// Windows inside the image, for every type with maps of floats.
 template <class F>
-[[gnu::noinline, gnu::flatten]] void sampleInterior(const Source<F>& src, Points<Float4> points,
-                                                    Points<Int4> corners, Group<F> dst) {
+ZEL_FLAT_FUNCTION void sampleInterior(const Source<F>& src, Points<Float4> points, Points<Int4> corners,
+                                      Group<F> dst) {
   const auto fractionOf = [](Float4 x) { return x - toFloat(originOf(x)); };
   const Terms wx = tableWeights(fractionOf(points.x), kAddXWeights);
   const Terms wy = tableWeights(fractionOf(points.y), kAddYWeights);
