@@ -123,6 +123,98 @@ ZELRT_API const VersionRecord* zelrGetLibVersion(void);
 
 /* ==== Ray tracing: scenes and trees ======================================================== */
 
+/*
+ * A scene is an array of vertices, three floats (x, y, z) each, and an array of triangles, four
+ * integers each: the indexes of its vertices V0, V1, V2, and a word that is never read. To trace it,
+ * fill a BoundBox and one TriangleAccel per triangle, build a KD-tree, and put the three in a
+ * TraceContext. The intersection functions need neither array.
+ */
+
+typedef struct BoundBox {
+  float xMin, yMin, zMin;
+  float xMax, yMax, zMax;
+} BoundBox;
+
+/**
+ * A triangle prepared for intersection. k is the dominant axis of its normal n, and u, v are the other
+ * two in ascending order (0 is x). A record of zeros is a triangle without area, which no ray hits.
+ */
+typedef struct TriangleAccel {
+  int32_t axes;           /**< 16 k + 4 u + v, with bit 31 set when n lies along k. */
+  float normalU;          /**< n[u] / n[k] */
+  float vertexK;          /**< V2[k] */
+  float normalV;          /**< n[v] / n[k] */
+  float vertexU, vertexV; /**< V2[u], V2[v] */
+  float edgeBU, edgeBV;   /**< V1 - V2 along u and v, over n[k]; negated when k is y. */
+  float edgeAU, edgeAV;   /**< V0 - V2, likewise. */
+} TriangleAccel;
+
+/** A node of a KD-tree. A tree is one block without addresses, root first: it may be copied or saved. */
+typedef struct KDTreeNode {
+  int32_t link;
+  int32_t payload;
+} KDTreeNode;
+
+/** A scene as the intersection functions see it. They only read it, so many may share one at once. */
+typedef struct TraceContext {
+  const BoundBox* boundBox;
+  const TriangleAccel* triangleAccel;
+  const KDTreeNode* kdTree;
+} TraceContext;
+
+/** The first word of a record of build parameters. */
+enum { KDTreeTagSimple = 0x499d3dc2, KDTreeTagPSAH = 0x2d07705b };
+
+/** Asks for one leaf that lists every triangle: instant to build, and fit for a few triangles only. */
+typedef struct KDTreeBuildParamsSimple {
+  uint32_t tag;      /**< KDTreeTagSimple */
+  uint32_t maxDepth; /**< 0 to 50; has no effect. */
+} KDTreeBuildParamsSimple;
+
+/** Asks for a tree split by the surface-area heuristic. */
+typedef struct KDTreeBuildParamsPSAH {
+  uint32_t tag;             /**< KDTreeTagPSAH */
+  uint32_t maxDepth;        /**< 0 to 50. Nodes at this depth are leaves; the root is at depth 0. */
+  float quality;            /**< 0 to 1. Higher searches harder for each split. */
+  uint32_t memoryLimitMB;   /**< The most working memory that the build may take, in MiB. */
+  const BoundBox* sceneBox; /**< Null, or a box to which the triangles are clipped first. */
+} KDTreeBuildParamsPSAH;
+
+/**
+ * The box of the vertices, widened on every side by 1e-4 of its largest absolute coordinate. NaN
+ * coordinates are passed over. Without vertices the box is inverted. StatusNullPointer.
+ */
+ZELRT_API StatusCode zelrSetBoundBox_32f(const float* vertices, int32_t vertCount, BoundBox* pBox);
+
+/** The size of one TriangleAccel in bytes. StatusNullPointer. */
+ZELRT_API StatusCode zelrTriangleAccelGetSize(int32_t* pSize);
+
+/** Fills one record per triangle. Checks nothing, neither the pointers nor the vertex indexes. */
+ZELRT_API StatusCode zelrTriangleAccelInit(TriangleAccel* pTriAccel, const float* vertices,
+                                           const int32_t* triangles, int32_t triCount);
+
+/**
+ * Three floats per triangle: the unit vector along (V0 - V2) x (V1 - V2), or zeros where that product
+ * is shorter than 2^-26 (1.5e-8). Vertex indexes are not checked. Threaded. StatusNullPointer.
+ */
+ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t* triangles, float* pNormals,
+                                            int32_t triCount);
+
+/**
+ * Builds a KD-tree, and stores its root in `*ppTree` and its size in bytes in `*pSize`. `params` points
+ * to a KDTreeBuildParamsSimple or a KDTreeBuildParamsPSAH. Release the tree with zelrKDTreeFree. After
+ * a failure nothing stays allocated.
+ *
+ * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
+ * `params`; StatusUnknownBuildTag; StatusBadBuildParameter; StatusMemoryShort.
+ */
+ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices, const int32_t* triangles,
+                                          int32_t vertCount, int32_t triCount, int32_t* pSize,
+                                          const void* params);
+
+/** Releases a tree from zelrKDTreeBuildAlloc. Null has no effect. */
+ZELRT_API void zelrKDTreeFree(KDTreeNode* pTree);
+
 /* ==== Ray tracing: intersection ============================================================ */
 
 /* ==== Ray tracing: ray generation and shading ============================================== */

@@ -1,6 +1,8 @@
 // The exported functions. This is the only file that knows every family.
 #include "frame/entry.h"
 #include "frame/version.h"
+#include "raytrace/build/build.h"
+#include "raytrace/scene.h"
 #include "sh/basis.h"
 #include "sh/direct.h"
 #include "sh/forward.h"
@@ -12,6 +14,12 @@
 ZEL_ENTRY(zelrGetLibVersion, 0)
 
 // Ray tracing: scenes and trees
+ZEL_ENTRY(zelrSetBoundBox_32f, 3)
+ZEL_ENTRY(zelrTriangleAccelGetSize, 1)
+ZEL_ENTRY(zelrTriangleAccelInit, 4)
+ZEL_ENTRY(zelrTriangleNormal_32f, 4)
+ZEL_ENTRY(zelrKDTreeBuildAlloc, 7)
+ZEL_ENTRY(zelrKDTreeFree, 1)
 
 // Ray tracing: intersection
 
