@@ -105,6 +105,9 @@ typedef struct Cuboid {
   int32_t width, height, depth;
 } Cuboid;
 
+/** One per ray. A negative value marks the ray inactive; any other is active. */
+typedef int32_t RayMask;
+
 /* ==== Version ============================================================================== */
 
 typedef struct VersionRecord {
@@ -208,9 +211,9 @@ ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t
  * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
  * `params`; StatusUnknownBuildTag; StatusBadBuildParameter; StatusMemoryShort.
  */
-ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices, const int32_t* triangles,
-                                          int32_t vertCount, int32_t triCount, int32_t* pSize,
-                                          const void* params);
+ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices,
+                                          const int32_t* triangles, int32_t vertCount, int32_t triCount,
+                                          int32_t* pSize, const void* params);
 
 /** Releases a tree from zelrKDTreeBuildAlloc. Null has no effect. */
 ZELRT_API void zelrKDTreeFree(KDTreeNode* pTree);
@@ -218,6 +221,105 @@ ZELRT_API void zelrKDTreeFree(KDTreeNode* pTree);
 /* ==== Ray tracing: intersection ============================================================ */
 
 /* ==== Ray tracing: ray generation and shading ============================================== */
+
+/*
+ * These work on `len` rays in planar form: a vector is three pointers to planes of x, y and z, and
+ * element i of every plane belongs to ray i. A point is three consecutive floats. A `len` below 1
+ * does nothing. Any alignment works; where `len` is a multiple of 4 and all planes are on 16-byte
+ * boundaries a four-wide form may be taken whose results differ in the last bits.
+ *
+ * All return StatusOk, or StatusNullPointer for a null plane or array of planes. Points, and the
+ * pointers inside an array of planes, are not tested.
+ */
+
+/**
+ * Directions of the eye rays of one block of `width` x `height` pixels, row after row, not
+ * normalised: pCorner + column * pDeltaW + row * pDeltaH. The block's first pixel is column
+ * blockX * blockW and row blockY * blockH of the image.
+ */
+ZELRT_API StatusCode zelrCastEye_32f(const float pCorner[3], const float pDeltaW[3], const float pDeltaH[3],
+                                     int32_t blockX, int32_t blockY, int32_t blockW, int32_t blockH,
+                                     float* const pDirection[3], int32_t width, int32_t height);
+
+/** Mirror directions d - 2 (d . n) n, for normals of unit length. Inactive rays get 0. */
+ZELRT_API StatusCode zelrCastReflectionRay_32f(const float* const pIncident[3], const RayMask* pMask,
+                                               const float* const pNormal[3], float* const pReflect[3],
+                                               int32_t len);
+
+/**
+ * Shadow rays from the point `pLight` to the hit points, for zelrIntersectAnySO_32f.
+ *
+ * With v = hit - light and h = v . normal, a ray is lit when h has the sign of `pDotRay` (the eye
+ * ray's direction . normal) and |h| is at least 0.0017453292. A lit ray gets v in `pShadowDir` and
+ * |h| in `pCosOut`; divide that by |v| for the cosine. Every other ray gets zeros and a negative mask.
+ */
+ZELRT_API StatusCode zelrCastShadowSO_32f(const float pLight[3], const float* pDotRay,
+                                          const float* const pNormal[3], const float* const pHit[3],
+                                          RayMask* pMask, float* pCosOut, float* const pShadowDir[3],
+                                          int32_t len);
+
+/**
+ * Hit points origin + direction * distance * eps; inactive rays get 0. `eps` is a factor: one just
+ * below 1, such as 0.999, keeps the point in front of its surface so that it does not shadow itself.
+ * The index plane of an intersection serves as the mask.
+ */
+ZELRT_API StatusCode zelrHitPoint3DEpsS0_32f_M(const float pOrigin[3], const float* const pDirection[3],
+                                               const float* pDist, const RayMask* pMask,
+                                               float* const pHitPoint[3], int32_t len, float eps);
+ZELRT_API StatusCode zelrHitPoint3DEpsM0_32f_M(const float* const pOrigin[3],
+                                               const float* const pDirection[3], const float* pDist,
+                                               const RayMask* pMask, float* const pHitPoint[3], int32_t len,
+                                               float eps);
+
+/**
+ * The normal of each ray's triangle, from three floats per triangle (zelrTriangleNormal_32f).
+ * A negative index gives 0; every other index must name a triangle.
+ */
+ZELRT_API StatusCode zelrSurfFlatNormal_32f(const float* triangleNormals, const int32_t* pIndex,
+                                            float* const pNormal[3], int32_t len);
+
+/**
+ * Unit normals interpolated from three floats per vertex by the weights `pUV` of an intersection.
+ * Triangle t's three vertex indexes start at triangles[t * triStride]; `triStride` counts integers,
+ * not bytes. A negative index, or normals that cancel, give 0; every other index must name a triangle.
+ */
+ZELRT_API StatusCode zelrSurfSmoothNormal_32f(const float* vertexNormals, const int32_t* triangles,
+                                              const int32_t* pIndex, const float* const pUV[2],
+                                              float* const pNormal[3], int32_t len, int32_t triStride);
+
+/** pDst = pSrc1 . pSrc2. Inactive rays get 0. */
+ZELRT_API StatusCode zelrDot_32f_P3C1M(const float* const pSrc1[3], const float* const pSrc2[3],
+                                       const RayMask* pMask, float* pDst, int32_t len);
+
+/**
+ * Turns each normal to face against its ray and stores direction . normal, which is then never
+ * positive. Inactive rays get 0 and keep their normal.
+ */
+ZELRT_API StatusCode zelrDotChangeNorm_32f_IM(const float* const pDirection[3], const RayMask* pMask,
+                                              float* const pNormal[3], float* pDst, int32_t len);
+
+/** The distance from the point `pLight` to each hit point, but at least 1. Inactive rays get 1. */
+ZELRT_API StatusCode zelrDistAttenuationSO_32f_M(const float pLight[3], const float* const pHit[3],
+                                                 const RayMask* pMask, float* pDst, int32_t len);
+
+/**
+ * pSrcDst *= pSrc, for one plane or three. Inactive rays get a zero of either sign (or possibly NaN,
+ * where their product is not finite). The one-plane form tests no pointer.
+ */
+ZELRT_API StatusCode zelrMul_32f_C1IM(const float* pSrc, const RayMask* pMask, float* pSrcDst, int32_t len);
+ZELRT_API StatusCode zelrMul_32f_C1P3IM(const float* pSrc, const RayMask* pMask, float* const pSrcDst[3],
+                                        int32_t len);
+
+/**
+ * pSrcDst /= pSrc. Inactive rays get 0. An active ray with a divisor of either zero gets an infinity
+ * of the dividend's sign (NaN for 0 / 0), and the status is StatusDivideByZero. `pMask` is not tested.
+ */
+ZELRT_API StatusCode zelrDiv_32f_C1IM(const float* pSrc, const RayMask* pMask, float* pSrcDst, int32_t len);
+
+/** pSrcDst[k] += pConst[k] * pSrc2[k] * pSrc for each of three planes. Inactive rays keep their values. */
+ZELRT_API StatusCode zelrAddMulMul_32f_AC1P3IM(const float pConst[3], const float* pSrc,
+                                               const float* const pSrc2[3], const RayMask* pMask,
+                                               float* const pSrcDst[3], int32_t len);
 
 /* ==== Spherical harmonics ================================================================== */
 

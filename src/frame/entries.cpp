@@ -3,6 +3,7 @@
 #include "frame/version.h"
 #include "raytrace/build/build.h"
 #include "raytrace/scene.h"
+#include "raytrace/shading/shading.h"
 #include "sh/basis.h"
 #include "sh/direct.h"
 #include "sh/forward.h"
@@ -24,6 +25,20 @@ ZEL_ENTRY(zelrKDTreeFree, 1)
 // Ray tracing: intersection
 
 // Ray tracing: ray generation and shading
+ZEL_ENTRY(zelrCastEye_32f, 10)
+ZEL_ENTRY(zelrCastReflectionRay_32f, 5)
+ZEL_ENTRY(zelrCastShadowSO_32f, 8)
+ZEL_ENTRY(zelrHitPoint3DEpsS0_32f_M, 7)
+ZEL_ENTRY(zelrHitPoint3DEpsM0_32f_M, 7)
+ZEL_ENTRY(zelrSurfFlatNormal_32f, 4)
+ZEL_ENTRY(zelrSurfSmoothNormal_32f, 7)
+ZEL_ENTRY(zelrDot_32f_P3C1M, 5)
+ZEL_ENTRY(zelrDotChangeNorm_32f_IM, 5)
+ZEL_ENTRY(zelrDistAttenuationSO_32f_M, 5)
+ZEL_ENTRY(zelrMul_32f_C1IM, 4)
+ZEL_ENTRY(zelrMul_32f_C1P3IM, 4)
+ZEL_ENTRY(zelrDiv_32f_C1IM, 4)
+ZEL_ENTRY(zelrAddMulMul_32f_AC1P3IM, 6)
 
 // Spherical harmonics
 ZEL_ENTRY(zelrSHGetSize_32f, 3)
