@@ -44,14 +44,17 @@ struct ByDirection {
   }
 };
 
-/// Writes the `Size` values of each direction of a group, one direction after another.
+/// Writes the `Size` values of each direction of a group, one direction after another, and asks the
+/// cache for as many floats at `upcoming`.
 template <int Size>
-void storeGroup(const Float4* values, float* dst) {
+void storeGroup(const Float4* values, float* dst, const float* upcoming) {
   constexpr int kBlocked = Size - Size % kLanes;
   for (int j = 0; j < kBlocked; j += kLanes) {
+    __builtin_prefetch(upcoming + j * kLanes);
     const ByDirection block(values + j);
     for (int lane = 0; lane < kLanes; ++lane) block.of[lane].store(dst + lane * Size + j);
   }
+  if constexpr (kBlocked < Size) __builtin_prefetch(upcoming + kBlocked * kLanes);
   for (int j = kBlocked; j < Size; ++j) {
     for (int lane = 0; lane < kLanes; ++lane) dst[lane * Size + j] = values[j][lane];
   }
@@ -60,11 +63,15 @@ void storeGroup(const Float4* values, float* dst) {
 /// Writes `Size` values for each of one or more directions. `evaluate(group, values)` computes them.
 template <int Size, class Evaluate>
 void evaluateAll(Directions directions, float* dst, const Evaluate& evaluate) {
+  // Four interleaved runs of stores defeat the processor's own prefetching.
+  constexpr int kPrefetchFloats = 1024;
+  constexpr int kDirectionsAhead = kPrefetchFloats / Size;
   const int32_t grouped = directions.groupedCount();
   for (int32_t i = 0; i < grouped; i += kLanes, dst += kLanes * Size) {
     Float4 values[Size];
     evaluate(directions.groupAt(i), values);
-    storeGroup<Size>(values, dst);
+    storeGroup<Size>(values, dst,
+                     grouped - i > kDirectionsAhead + kLanes ? dst + kDirectionsAhead * Size : dst);
   }
   if (grouped == directions.count) return;
 
