@@ -16,15 +16,15 @@ enum class Placement { Aligned, Offset };
 template <int Size, Placement Where>
 constexpr auto kAccumulatorOf = [] {
   std::array<int, Size> accumulatorOf{};
-  int next = 0;
-  const auto deal = [&](int accumulators) {
-    for (int k = 0; k < accumulators; ++k) accumulatorOf[next++] = k;
+  const auto deal = [&](int first, int accumulators) {
+    for (int k = 0; k < accumulators; ++k) accumulatorOf[first + k] = k;
+    return first + accumulators;
   };
   constexpr bool kShort = Size < kAccumulators;
-  if (!kShort && Where == Placement::Offset) deal(kLanes);
-  while (Size - next >= kAccumulators)
-    deal(Where == Placement::Offset ? kAccumulators - kLanes : kAccumulators);
-  while (Size - next >= 2) deal(2);
+  constexpr int kRound = Where == Placement::Offset ? kAccumulators - kLanes : kAccumulators;
+  int next = !kShort && Where == Placement::Offset ? deal(0, kLanes) : 0;
+  while (Size - next >= kAccumulators) next = deal(next, kRound);
+  while (Size - next >= 2) next = deal(next, 2);
   if (next < Size) accumulatorOf[next] = kShort ? 1 : 0;
   return accumulatorOf;
 }();
