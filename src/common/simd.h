@@ -155,6 +155,10 @@ struct Int4 {
 inline Int4 min(Int4 a, Int4 b) { return _mm_min_epi32(a.v, b.v); }
 inline Int4 max(Int4 a, Int4 b) { return _mm_max_epi32(a.v, b.v); }
 
+/// (a0, b0, a1, b1) and (a2, b2, a3, b3).
+inline Int4 interleaveLow(Int4 a, Int4 b) { return _mm_unpacklo_epi32(a.v, b.v); }
+inline Int4 interleaveHigh(Int4 a, Int4 b) { return _mm_unpackhi_epi32(a.v, b.v); }
+
 /// The same bits as the other type.
 inline Int4 bitsOf(Float4 a) { return _mm_castps_si128(a.v); }
 inline Float4 floatFromBits(Int4 a) { return _mm_castsi128_ps(a.v); }

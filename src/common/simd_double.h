@@ -24,4 +24,11 @@ struct Double4 {
 inline Double4 toDouble(Float4 a) { return {_mm_cvtps_pd(a.v), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))}; }
 inline Float4 toFloat(Double4 a) { return _mm_movelh_ps(_mm_cvtpd_ps(a.low), _mm_cvtpd_ps(a.high)); }
 
+inline Double4 toDouble(Int4 a) {
+  return {_mm_cvtepi32_pd(a.v), _mm_cvtepi32_pd(_mm_unpackhi_epi64(a.v, a.v))};
+}
+inline Int4 roundHalfEven(Double4 a) {
+  return _mm_unpacklo_epi64(_mm_cvtpd_epi32(a.low), _mm_cvtpd_epi32(a.high));
+}
+
 }  // namespace zel
