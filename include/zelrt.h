@@ -422,6 +422,44 @@ ZELRT_API StatusCode zelrSHTInv_32f_P3C3(const float* const* pSrc, uint32_t orde
 
 /* ==== Volume filter ======================================================================== */
 
+/**
+ * The bytes of work buffer that zelrFilter_16s_C1PV needs, for all threads.
+ *
+ * StatusNullPointer; StatusBadSize for an extent below 1; StatusBadChannels unless `nChannels` is 1;
+ * StatusBadSize when the size exceeds INT32_MAX. `*pSize` is written only on StatusOk.
+ */
+ZELRT_API StatusCode zelrFilterGetBufSize(VolumeSize dstSize, VolumeSize kernelSize, int32_t nChannels,
+                                          int32_t* pSize);
+
+/**
+ * Convolves a volume; threaded when `dstSize` is at least 16 voxels each way. Voxel (x, y, z) is
+ *
+ *   the sum of K(i, j, k) * src(x + anchor.x - i, y + anchor.y - j, z + anchor.z - k), over `divisor`,
+ *
+ * rounded to nearest with ties to even, and saturated. As in any convolution the kernel is mirrored.
+ *
+ * pSrc     THERE IS NO BORDER HANDLING. Element 0 of pSrc[0] is the voxel under destination (0, 0, 0), and
+ *          along each axis the source must reach (kernel extent - 1 - anchor) voxels before it and
+ *          `anchor` voxels past the destination's extent. That holds for the plane array too: pass a
+ *          pointer into the middle of it.
+ * steps    May be negative. Neither they nor the entries of the plane arrays are checked.
+ * pKernel  K(i, j, k) is element (k * height + j) * width + i. Taps may have any value: no sum wraps.
+ * anchor   The tap over the destination voxel; extent / 2 centres an odd kernel. It may lie outside.
+ * pBuffer  Of the size that zelrFilterGetBufSize reports, at any alignment.
+ *
+ * Kernels of at least 3x3x3 may be divided in single precision, so a quotient very close to a half can
+ * round the other way; 3x3x3 and 5x5x5 kernels with large taps, or on a destination under 16 wide, are
+ * also summed in it. The filter is fastest when the divisor is a power of two, every tap lies in
+ * -32767..32766 and their magnitudes add up to less than 65536.
+ *
+ * StatusNullPointer; StatusBadSize for an extent below 1, a divisor of 0, or a buffer size that
+ * zelrFilterGetBufSize cannot report.
+ */
+ZELRT_API StatusCode zelrFilter_16s_C1PV(const int16_t* const* pSrc, int32_t srcStep, int16_t* const* pDst,
+                                         int32_t dstStep, VolumeSize dstSize, const int32_t* pKernel,
+                                         VolumeSize kernelSize, VolumePoint anchor, int32_t divisor,
+                                         uint8_t* pBuffer);
+
 /* ==== Volume resize ======================================================================== */
 
 /*

@@ -9,6 +9,7 @@
 #include "sh/forward.h"
 #include "sh/inverse.h"
 #include "sh/state.h"
+#include "volume/filter/filter.h"
 #include "volume/resize/resize.h"
 #include "zelrt.h"
 
@@ -53,6 +54,8 @@ ZEL_ENTRY(zelrSHTInv_32f_P3, 8)
 ZEL_ENTRY(zelrSHTInv_32f_P3C3, 8)
 
 // Volume filter
+ZEL_ENTRY(zelrFilterGetBufSize, 4)
+ZEL_ENTRY(zelrFilter_16s_C1PV, 10)
 
 // Volume resize
 ZEL_ENTRY(zelrGetResizeCuboid, 9)

@@ -1,0 +1,245 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "support/guarded.h"
+#include "support/random.h"
+#include "support/test_core.h"
+#include "zelrt.h"
+
+namespace zel::test {
+namespace {
+
+using ::testing::Each;
+
+struct Filter {
+  VolumeSize size;
+  std::vector<int32_t> taps;
+  int32_t divisor;
+  VolumePoint anchor{};
+};
+
+int tapCount(VolumeSize size) { return size.width * size.height * size.depth; }
+
+/// A source with exactly the margins that `filter` needs.
+GuardedVolume<int16_t> sourceFor(VolumeSize dst, const Filter& filter, int16_t fill,
+                                 VolumeLayout layout = {}) {
+  const VolumeSize k = filter.size;
+  return GuardedVolume<int16_t>({dst.width + k.width - 1, dst.height + k.height - 1, dst.depth + k.depth - 1},
+                                fill, layout);
+}
+
+VolumeSize destinationOf(VolumeSize src, VolumeSize kernel) {
+  return {src.width - kernel.width + 1, src.height - kernel.height + 1, src.depth - kernel.depth + 1};
+}
+
+/// `oddByte` is added to both steps, where it must not count, and to the address of the work buffer.
+std::vector<int16_t> run(const GuardedVolume<int16_t>& src, const Filter& filter, VolumeLayout layout = {},
+                         int32_t oddByte = 0) {
+  const VolumeSize k = filter.size, size = destinationOf(src.size(), k);
+  GuardedArray<const int16_t*> planes(src.size().depth, layout.guard);
+  for (int z = 0; z < src.size().depth; ++z) {
+    planes[z] = &src(k.width - 1 - filter.anchor.x, k.height - 1 - filter.anchor.y, z);
+  }
+
+  int32_t bytes = 0;
+  EXPECT_EQ(zelrFilterGetBufSize(size, k, 1, &bytes), StatusOk);
+  const GuardedArray<uint8_t> buffer(bytes + oddByte, layout.guard);
+  const GuardedArray<int32_t> taps(filter.taps, layout.guard);
+  const GuardedVolume<int16_t> dst(size, 12345, layout);
+  EXPECT_EQ(zelrFilter_16s_C1PV(planes.data() + (k.depth - 1 - filter.anchor.z), src.step() + oddByte,
+                                dst.planes(), dst.step() + oddByte, size, taps.data(), k, filter.anchor,
+                                filter.divisor, buffer.data() + oddByte),
+            StatusOk);
+  return dst.values();
+}
+
+enum class Path { Fast, Floats, Exact };
+
+Path pathOf(const Filter& filter, int width) {
+  const auto [w, h, d] = filter.size;
+  const auto [lowest, highest] = std::minmax_element(filter.taps.begin(), filter.taps.end());
+  const int64_t sum = std::accumulate(filter.taps.begin(), filter.taps.end(), int64_t{0});
+  if (sum <= 98301 && *lowest >= -32767 && *highest <= 32766 && width >= 16 && std::min({w, h, d}) >= 3) {
+    return Path::Fast;
+  }
+  return w == h && w == d && (w == 3 || w == 5) ? Path::Floats : Path::Exact;
+}
+
+double quotientAt(const GuardedVolume<int16_t>& src, const Filter& filter, Path path, int x, int y, int z) {
+  int64_t sum = 0;
+  float floatSum = 0;
+  auto tap = filter.taps.rbegin();
+  for (int p = 0; p < filter.size.depth; ++p) {
+    for (int r = 0; r < filter.size.height; ++r) {
+      int64_t rowSum = 0;
+      for (int q = 0; q < filter.size.width; ++q) rowSum += int64_t{*tap++} * src(x + q, y + r, z + p);
+      sum += rowSum;
+      floatSum += static_cast<float>(rowSum);
+    }
+  }
+  const auto divisor = static_cast<float>(filter.divisor);
+  const bool powerOfTwo = filter.divisor > 0 && (filter.divisor & (filter.divisor - 1)) == 0;
+  if (path == Path::Floats) return floatSum * (1 / divisor);
+  if (path == Path::Fast && !powerOfTwo) return static_cast<float>(sum) * (1 / divisor);
+  return static_cast<double>(sum) / divisor;
+}
+
+std::vector<int16_t> reference(const GuardedVolume<int16_t>& src, const Filter& filter) {
+  GuardedVolume<int16_t> dst(destinationOf(src.size(), filter.size));
+  const Path path = pathOf(filter, dst.size().width);
+  dst.generate([&](int x, int y, int z) {
+    return std::clamp(std::nearbyint(quotientAt(src, filter, path, x, y, z)), -32768.0, 32767.0);
+  });
+  return dst.values();
+}
+
+Filter randomFilter(Random& random, VolumeSize size, int32_t lowestTap, int32_t highestTap, int32_t divisor) {
+  Filter filter{size, std::vector<int32_t>(tapCount(size)), divisor};
+  for (int32_t& tap : filter.taps) tap = random.between(lowestTap, highestTap);
+  filter.anchor = {random.between(-2, size.width + 1), random.between(-2, size.height + 1),
+                   random.between(-2, size.depth + 1)};
+  return filter;
+}
+
+void expectReference(Random& random, VolumeSize size, const Filter& filter) {
+  const VolumeLayout layout{kBothGuards[random.between(0, 1)], random.between(0, 1),
+                            random.between(0, 1) == 1};
+  auto src = sourceFor(size, filter, 0, layout);
+  src.generate([&](int, int, int) { return random.value<int16_t>(); });
+  const int32_t oddStep = random.between(0, 1);
+  ASSERT_EQ(run(src, filter, layout, oddStep), reference(src, filter))
+      << "width " << size.width << ", kernel " << filter.size.width << 'x' << filter.size.height << 'x'
+      << filter.size.depth << " from " << filter.taps[0] << ", divisor " << filter.divisor;
+}
+
+constexpr VolumeSize kShapes[] = {{3, 3, 3}, {5, 5, 5}, {3, 3, 5}, {5, 4, 3}, {4, 3, 3},
+                                  {7, 3, 4}, {2, 3, 3}, {5, 5, 1}, {1, 1, 1}, {1, 1, 3}};
+
+TEST(Filter, MatchesTheReferenceAtEveryWidth) {
+  Random random;
+  for (const VolumeSize shape : kShapes) {
+    for (int width = 1; width <= 50; ++width) {
+      expectReference(random, {width, 2, 2}, randomFilter(random, shape, -10, 60, width % 2 ? 1024 : 1500));
+    }
+  }
+}
+
+TEST(Filter, MatchesTheReferenceForTapsAndDivisorsOfEverySize) {
+  constexpr struct {
+    int32_t lowestTap, highestTap, divisor;
+  } kCases[] = {{-1, 1, 1},
+                {-1, 1, -1},
+                {-3, 3, 4},
+                {-3, 3, 6},
+                {-9, 9, -98},
+                {-500, 500, INT32_MIN},
+                {0, 6000, 81000},
+                {-9000, 8000, 1 << 17},
+                {-32767, 30000, 300001},
+                {-32767, 30000, -1},
+                {0, 100000, 1234567},
+                {INT32_MIN, INT32_MAX, 1 << 30},
+                {-99999, 99999, 1},
+                {INT32_MIN, INT32_MAX, INT32_MAX - 77}};
+  Random random;
+  for (const VolumeSize shape : kShapes) {
+    for (const auto& [lowestTap, highestTap, divisor] : kCases) {
+      for (const int width : {15, 16, 261}) {
+        expectReference(random, {width, 2, 1}, randomFilter(random, shape, lowestTap, highestTap, divisor));
+      }
+    }
+  }
+}
+
+// The paths differ in about one voxel in a thousand, so this takes a larger volume.
+TEST(Filter, ChangesItsRoundingExactlyAtTheLimitsOfTheFastPath) {
+  const std::vector<int32_t> kLeadingTaps[] = {
+      {32766, 32766, 32745}, {32766, 32766, 32746}, {32767, 999, -7}, {-32767, 999, -7}, {-32768, 999, -7}};
+  Random random;
+  for (std::vector<int32_t> taps : kLeadingTaps) {
+    taps.resize(27, 1);
+    expectReference(random, {64, 64, 4}, {{3, 3, 3}, taps, taps[1] == 999 ? 33001 : 98301});
+  }
+}
+
+TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
+  constexpr struct {
+    VolumeSize size;
+    int32_t tap;
+  } kMeans[] = {{{3, 3, 3}, 3000},   {{4, 4, 4}, 1024},   {{4, 4, 4}, -1024}, {{4, 4, 4}, 1025},
+                {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}};
+  for (const auto& [size, tap] : kMeans) {
+    const Filter mean{size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap};
+    for (const int16_t voxel : {INT16_MIN, INT16_MAX}) {
+      EXPECT_THAT(run(sourceFor({17, 1, 1}, mean, voxel), mean), Each(voxel)) << tap;
+    }
+  }
+}
+
+TEST(Filter, SumsBeyondSixtyFourBits) {
+  constexpr int kCount = 400'000;
+  Filter filter{{kCount, 1, 1}, std::vector<int32_t>(kCount, INT32_MAX), 2};
+  const auto src = sourceFor({2, 1, 1}, filter, 32000);
+  EXPECT_THAT(run(src, filter), Each(INT16_MAX));
+
+  std::fill_n(filter.taps.begin(), kCount / 2, -INT32_MAX);
+  filter.taps[0] += 1;
+  EXPECT_THAT(run(src, filter), Each(16000));
+}
+
+TEST(Filter, GivesTheSameVoxelsOnSeveralThreads) {
+  Random random;
+  for (const int threads : {3, 4, 19}) {
+    const ScopedThreadCount team(threads);
+    expectReference(random, {19, 16, 18}, randomFilter(random, {3, 3, 3}, -10, 60, 700));
+    expectReference(random, {16, 16, 18}, randomFilter(random, {2, 1, 2}, -10, 60, 100));
+  }
+}
+
+TEST(Filter, ChecksPointersBeforeSizes) {
+  const auto call = [](int nullArgument, VolumeSize size, VolumeSize kernelSize, int32_t divisor) {
+    int16_t* plane = nullptr;
+    const int32_t tap = 1;
+    uint8_t buffer = 0;
+    const auto unless = [&](int argument, auto* pointer) {
+      return argument == nullArgument ? nullptr : pointer;
+    };
+    return zelrFilter_16s_C1PV(unless(1, &plane), 2, unless(2, &plane), 2, size, unless(3, &tap), kernelSize,
+                               {}, divisor, unless(4, &buffer));
+  };
+  for (const int argument : {1, 2, 3, 4}) EXPECT_EQ(call(argument, {}, {}, 0), StatusNullPointer);
+  EXPECT_EQ(call(0, {1, 1, 1}, {1, 1, 1}, 0), StatusBadSize);
+  for (const VolumeSize bad : {VolumeSize{0, 1, 1}, {1, -1, 1}, {1, 1, 0}, {1 << 30, 16, 16}}) {
+    EXPECT_EQ(call(0, bad, {1, 1, 1}, 1), StatusBadSize);
+    EXPECT_EQ(call(0, {1, 1, 1}, bad, 1), StatusBadSize);
+  }
+}
+
+TEST(FilterGetBufSize, CoversEveryThreadOrReportsWhyNot) {
+  constexpr int32_t kUntouched = -1;
+  constexpr struct {
+    int32_t width;
+    VolumeSize kernel;
+    int32_t channels, threads;
+    StatusCode status;
+    int32_t bytes;
+  } kCases[] = {{1, {3, 3, 3}, 1, 1, StatusOk, 704},
+                {17, {3, 3, 3}, 1, 4, StatusOk, 4 * 768},
+                {1, {3, 3, 3}, 3, 1, StatusBadChannels, kUntouched},
+                {1, {3, 3, 0}, 3, 1, StatusBadSize, kUntouched},
+                {1 << 30, {3, 3, 3}, 1, 1, StatusBadSize, kUntouched},
+                {1 << 27, {3, 3, 3}, 1, 4, StatusBadSize, kUntouched},
+                {1, {INT32_MAX, INT32_MAX, INT32_MAX}, 1, 1, StatusBadSize, kUntouched}};
+  for (const auto& [width, kernel, channels, threads, status, bytes] : kCases) {
+    const ScopedThreadCount team(threads);
+    int32_t size = kUntouched;
+    EXPECT_EQ(zelrFilterGetBufSize({width, 1, 1}, kernel, channels, &size), status);
+    EXPECT_EQ(size, bytes);
+  }
+  EXPECT_EQ(zelrFilterGetBufSize({}, {}, 1, nullptr), StatusNullPointer);
+}
+
+}  // namespace
+}  // namespace zel::test
