@@ -17,6 +17,8 @@ inline constexpr int kLanes = 4;
 struct Mask4 {
   __m128 v;
 
+  static Mask4 full() { return {_mm_castsi128_ps(_mm_set1_epi32(-1))}; }
+
   /// Bit i is lane i.
   int bits() const { return _mm_movemask_ps(v); }
   bool any() const { return bits() != 0; }
@@ -26,9 +28,7 @@ struct Mask4 {
   friend Mask4 operator&(Mask4 a, Mask4 b) { return {_mm_and_ps(a.v, b.v)}; }
   friend Mask4 operator|(Mask4 a, Mask4 b) { return {_mm_or_ps(a.v, b.v)}; }
   friend Mask4 operator^(Mask4 a, Mask4 b) { return {_mm_xor_ps(a.v, b.v)}; }
-  friend Mask4 operator~(Mask4 a) {
-    return a ^ Mask4 { _mm_castsi128_ps(_mm_set1_epi32(-1)) };
-  }
+  friend Mask4 operator~(Mask4 a) { return a ^ full(); }
 };
 
 /// `a & ~b`.
@@ -81,6 +81,15 @@ inline Float4 clampOrLow(Float4 value, Float4 low, Float4 high) { return min(max
 inline Float4 abs(Float4 a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a.v); }
 inline Float4 sqrt(Float4 a) { return _mm_sqrt_ps(a.v); }
 inline Float4 floor(Float4 a) { return _mm_floor_ps(a.v); }
+
+/// `a`, negated where `b` has its sign bit set.
+inline Float4 timesSignOf(Float4 a, Float4 b) { return _mm_xor_ps(a.v, _mm_and_ps(b.v, _mm_set1_ps(-0.0f))); }
+
+/// 1 / a to about 22 bits: the processor's estimate and one Newton-Raphson step. NaN for 0.
+inline Float4 refinedReciprocal(Float4 a) {
+  const Float4 estimate = _mm_rcp_ps(a.v);
+  return (estimate + estimate) - estimate * estimate * a;
+}
 
 inline Float4 select(Mask4 mask, Float4 ifSet, Float4 ifClear) {
   return _mm_blendv_ps(ifClear.v, ifSet.v, mask.v);
@@ -166,6 +175,9 @@ inline Float4 floatFromBits(Int4 a) { return _mm_castsi128_ps(a.v); }
 inline Int4 select(Mask4 mask, Int4 ifSet, Int4 ifClear) {
   return bitsOf(select(mask, floatFromBits(ifSet), floatFromBits(ifClear)));
 }
+
+/// Lanes 1 to 3 of `a`, followed by `value`.
+inline Int4 shiftIn(Int4 a, int32_t value) { return _mm_alignr_epi8(Int4(value).v, a.v, sizeof value); }
 
 inline Float4 toFloat(Int4 a) { return _mm_cvtepi32_ps(a.v); }
 
