@@ -220,6 +220,61 @@ ZELRT_API void zelrKDTreeFree(KDTreeNode* pTree);
 
 /* ==== Ray tracing: intersection ============================================================ */
 
+/*
+ * These trace a block of rays in planar form: a vector is three pointers to planes of x, y and z, and
+ * every plane holds width x height values, row after row. Directions need not be normalised: a distance
+ * is the t of origin + t * direction. A direction component within 2^-23 of zero counts as parallel to
+ * its axis's planes. Triangles are hit from either side, edges and vertices included.
+ *
+ * They check nothing and return StatusOk. A width, height or `nLayers` below 1 writes nothing. The
+ * scene's box must enclose its triangles, and its tree must come from zelrKDTreeBuildAlloc.
+ *
+ * When width and height are multiples of 4 and every plane is on a 16-byte boundary, tiles of 4 x 4 rays
+ * are traced in packets: several times faster where neighbouring rays run alike. Results may then differ
+ * in the last bits, and with them the fate of a ray that grazes an edge or a bound.
+ */
+
+/**
+ * The nearest hit with 0 < t < pDist, for rays with an origin each (MO) or one in common (EyeSO).
+ *
+ * `pDist` is input and output: fill it with the bound, such as FLT_MAX, before every call. A hit stores
+ * t there, the triangle in `pIndex`, and the weights of its V0 and V1 in pUV[0] and pUV[1]. A miss stores
+ * -1 in `pIndex` and keeps `pDist`; its weights are kept or, in packets, may become 0.
+ *
+ * Outside packets, MO passes over a triangle that it sees edge-on, and over a hit that is not more than
+ * 1e-5 nearer than the bound or than a hit already found.
+ */
+ZELRT_API StatusCode zelrIntersectMO_32f(const float* const pOrigin[3], const float* const pDirection[3],
+                                         float* pDist, float* const pUV[2], int32_t* pIndex,
+                                         const TraceContext* pContext, ImageSize blockSize);
+ZELRT_API StatusCode zelrIntersectEyeSO_32f(const float pOrigin[3], const float* const pDirection[3],
+                                            float* pDist, float* const pUV[2], int32_t* pIndex,
+                                            const TraceContext* pContext, ImageSize blockSize);
+
+/**
+ * Occlusion of the segments from `pOrigin` to `pOrigin` + direction, both ends excluded.
+ *
+ * An active ray that is blocked gets -1 in `pMask`, and in `pOccluder` a triangle that blocks it, not
+ * necessarily the nearest. Every other ray keeps its mask and gets -1 in `pOccluder`. The scene's box is
+ * not read.
+ */
+ZELRT_API StatusCode zelrIntersectAnySO_32f(const float pOrigin[3], const float* const pDirection[3],
+                                            int32_t* pOccluder, RayMask* pMask, ImageSize blockSize,
+                                            const TraceContext* pContext);
+
+/**
+ * Up to `nLayers` successive hits of each ray. `pDist`, pUV[0], pUV[1] and `pIndex` hold `nLayers` planes
+ * each, one after another, filled as by zelrIntersectEyeSO_32f; all distances are from `pOrigin`.
+ *
+ * Layer 0 of `pDist` bounds the first hit only. From a ray's first layer without a hit on, `pIndex` is -1;
+ * that layer's `pDist` becomes FLT_MAX unless it is layer 0, and nothing else is written. A ray through
+ * an edge may report both triangles that share it.
+ */
+ZELRT_API StatusCode zelrIntersectMultipleSO_32f(const float pOrigin[3], const float* const pDirection[3],
+                                                 float* pDist, float* const pUV[2], int32_t* pIndex,
+                                                 ImageSize blockSize, int32_t nLayers,
+                                                 const TraceContext* pContext);
+
 /* ==== Ray tracing: ray generation and shading ============================================== */
 
 /*

@@ -2,6 +2,7 @@
 #include "frame/entry.h"
 #include "frame/version.h"
 #include "raytrace/build/build.h"
+#include "raytrace/intersect/intersect.h"
 #include "raytrace/scene.h"
 #include "raytrace/shading/shading.h"
 #include "sh/basis.h"
@@ -24,6 +25,10 @@ ZEL_ENTRY(zelrKDTreeBuildAlloc, 7)
 ZEL_ENTRY(zelrKDTreeFree, 1)
 
 // Ray tracing: intersection
+ZEL_ENTRY(zelrIntersectMO_32f, 7)
+ZEL_ENTRY(zelrIntersectEyeSO_32f, 7)
+ZEL_ENTRY(zelrIntersectAnySO_32f, 6)
+ZEL_ENTRY(zelrIntersectMultipleSO_32f, 8)
 
 // Ray tracing: ray generation and shading
 ZEL_ENTRY(zelrCastEye_32f, 10)
