@@ -17,6 +17,8 @@ Vector<typename Group::Real> gather(Group rays, const int32_t* index, const Poin
     return triangle < 0 ? kZero : pointOf(triangle);
   };
   if constexpr (Group::kWide) {
+    const bool oneTriangle = (Int4::load(index + rays.i) == Int4(index[rays.i])).all();
+    if (oneTriangle) return rays.point(lane(0));
     const float *a = lane(0), *b = lane(1), *c = lane(2), *d = lane(3);
     return {{a[0], b[0], c[0], d[0]}, {a[1], b[1], c[1], d[1]}, {a[2], b[2], c[2], d[2]}};
   } else {
