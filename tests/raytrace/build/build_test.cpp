@@ -1,0 +1,244 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "raytrace/tree_format.h"
+#include "support/guarded.h"
+#include "support/meshes.h"
+#include "support/random.h"
+#include "support/test_core.h"
+
+namespace zel::test {
+namespace {
+
+using testing::ElementsAre;
+
+struct Built {
+  StatusCode status;
+  std::vector<int32_t> words;
+
+  TreeNode root() const { return TreeNode(reinterpret_cast<const KDTreeNode*>(words.data())); }
+};
+
+template <class Params = KDTreeBuildParamsPSAH>
+Built build(const Mesh& mesh, const Params& params = kBestTree) {
+  const GuardedArray<float> vertices(mesh.vertices);
+  const GuardedArray<int32_t> triangles(mesh.triangles);
+  KDTreeNode untouched{};
+  KDTreeNode* root = &untouched;
+  int32_t size = -1;
+  const StatusCode status = zelrKDTreeBuildAlloc(&root, vertices.data(), triangles.data(), mesh.vertCount(),
+                                                 mesh.triCount(), &size, &params);
+  if (status != StatusOk) {
+    EXPECT_TRUE(root == &untouched && size == -1) << "a failure wrote an output";
+    return {status, {}};
+  }
+  const Tree owner(root, zelrKDTreeFree);
+  const auto* const words = reinterpret_cast<const int32_t*>(root);
+  return {status, {words, words + size / 4}};
+}
+
+KDTreeBuildParamsPSAH psah(uint32_t maxDepth, float quality = 1, uint32_t limitMB = 512,
+                           const BoundBox* box = nullptr) {
+  return {KDTreeTagPSAH, maxDepth, quality, limitMB, box};
+}
+
+std::vector<int32_t> trianglesOf(TreeNode leaf) {
+  InlineIndexes room;
+  const auto triangles = leaf.triangles(room);
+  return {triangles.begin(), triangles.end()};
+}
+
+int depthOf(TreeNode node) {
+  return node.isLeaf() ? 0 : 1 + std::max(depthOf(node.left()), depthOf(node.right()));
+}
+
+/// The length of the shortest list with `triangle` among the leaves that touch `point`, or INT_MAX.
+int listedAt(TreeNode node, Vertex point, int32_t triangle) {
+  constexpr float kRounding = 1e-6f;
+  if (node.isLeaf()) {
+    const auto listed = trianglesOf(node);
+    return std::ranges::count(listed, triangle) == 1 ? static_cast<int>(listed.size()) : INT_MAX;
+  }
+  const float offset = point[node.axis()] - node.split();
+  return std::min(offset <= kRounding ? listedAt(node.left(), point, triangle) : INT_MAX,
+                  offset >= -kRounding ? listedAt(node.right(), point, triangle) : INT_MAX);
+}
+
+/// Expects a random point of each triangle to lead to a leaf that lists it; returns their mean length.
+double expectEveryTriangleFound(const Mesh& mesh, const Built& tree,
+                                BoundBox within = {-9, -9, -9, 9, 9, 9}) {
+  Random random;
+  double listed = 0;
+  for (int32_t triangle = 0; triangle < mesh.triCount(); ++triangle) {
+    const double a = random.between(0.0, 1.0), b = random.between(0.0, 1 - a);
+    Vertex p;
+    for (int i = 0; i < 3; ++i) {
+      p[i] = static_cast<float>(a * mesh.corner(triangle, 0)[i] + b * mesh.corner(triangle, 1)[i] +
+                                (1 - a - b) * mesh.corner(triangle, 2)[i]);
+    }
+    if (!(p[0] >= within.xMin && p[1] >= within.yMin && p[2] >= within.zMin && p[0] <= within.xMax &&
+          p[1] <= within.yMax && p[2] <= within.zMax)) {
+      continue;
+    }
+    const int length = listedAt(tree.root(), p, triangle);
+    if (length == INT_MAX) {
+      ADD_FAILURE() << "triangle " << triangle << " is missing from a leaf";
+      break;
+    }
+    listed += length;
+  }
+  return listed / mesh.triCount();
+}
+
+Mesh soupInRoom(int count) {
+  Mesh mesh = randomTriangles(count, 0.1f);
+  mesh.addWalls(kRoom);
+  return mesh;
+}
+
+TEST(TreeBuild, ChecksItsArgumentsInOrder) {
+  const Mesh mesh = randomTriangles(1, 1);
+  const float* const v = mesh.vertices.data();
+  const int32_t* const t = mesh.triangles.data();
+  KDTreeNode* root = nullptr;
+  int32_t size = 0;
+  EXPECT_EQ(zelrKDTreeBuildAlloc(nullptr, v, t, -1, 1, &size, &kOneLeaf), StatusNullPointer);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, nullptr, t, -1, 1, &size, &kOneLeaf), StatusNullPointer);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, nullptr, -1, 1, &size, &kOneLeaf), StatusNullPointer);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, -1, 1, nullptr, &kOneLeaf), StatusNullPointer);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, -1, 1, &size, nullptr), StatusBadSize);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, -1, &size, nullptr), StatusBadSize);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, 1, &size, nullptr), StatusNullPointer);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, 1 << 30, &size, &kOneLeaf), StatusMemoryShort);
+  zelrKDTreeFree(nullptr);
+
+  EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{7, 51}).status, StatusUnknownBuildTag);
+  EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{KDTreeTagSimple, 51}).status, StatusBadBuildParameter);
+  for (const auto& params : {psah(51, 1, 0), psah(~0u, 1, 0), psah(50, -0.01f, 0), psah(50, 1.01f, 0)}) {
+    EXPECT_EQ(build(mesh, params).status, StatusBadBuildParameter);
+  }
+  for (const int32_t index : {-1, 3}) {
+    EXPECT_EQ(build(Mesh{mesh.vertices, {0, 1, index, 0}}).status, StatusBadSize);
+  }
+}
+
+TEST(TreeBuild, WritesOneLeafWhenNothingMayBeSplit) {
+  EXPECT_THAT(build(Mesh{}, kOneLeaf).words, ElementsAre(-16, 0, 0, 0));
+  EXPECT_THAT(build(randomTriangles(3, 1), kOneLeaf).words, ElementsAre(-16, 3, 0, 0, 0, 1, 2));
+
+  const Mesh mesh = randomTriangles(100, 0.1f);
+  const BoundBox elsewhere = {5, 5, 5, 6, 6, 6};
+  EXPECT_THAT(build(Mesh{}).words, ElementsAre(-16, 0, 0, 0));
+  EXPECT_THAT(build(mesh, psah(50, 1, 512, &elsewhere)).words, ElementsAre(-16, 0, 0, 0));
+  EXPECT_EQ(build(mesh, psah(0)).words, build(mesh, kOneLeaf).words);
+  EXPECT_EQ(build(mesh, psah(50, kNaN)).words, build(mesh, kOneLeaf).words);
+
+  Mesh speck = mesh;
+  for (size_t i = 0; i < speck.vertices.size(); ++i) speck.vertices[i] *= i % 3 == 0 ? 1000 : 4e-6f;
+  EXPECT_EQ(build(speck).words, build(mesh, kOneLeaf).words);
+}
+
+TEST(TreeBuild, LeadsFromEveryTriangleToAShortListThatHoldsIt) {
+  Mesh lattice;
+  for (const float size : {0.25f, 0.5f, 1.0f, 2.0f}) lattice.addWalls({0, 0, -size, size, size, size});
+  for (const Mesh& mesh : {bunnyInRoom(), soupInRoom(2000), lattice}) {
+    const Built tree = build(mesh);
+    ASSERT_EQ(tree.status, StatusOk);
+    EXPECT_LT(expectEveryTriangleFound(mesh, tree), 6);
+  }
+}
+
+TEST(TreeBuild, HonoursDepthQualityAndSceneBox) {
+  const Mesh mesh = soupInRoom(1000);
+  EXPECT_EQ(depthOf(build(mesh, psah(7)).root()), 7);
+  EXPECT_LT(build(mesh, psah(50, 0)).words.size(), build(mesh).words.size() / 2);
+
+  const BoundBox box = {-0.5f, -1, -0.3f, 0.5f, 0.2f, 4};
+  const Built clipped = build(mesh, psah(50, 1, 512, &box));
+  ASSERT_EQ(clipped.status, StatusOk);
+  expectEveryTriangleFound(mesh, clipped, box);
+  EXPECT_LT(clipped.words.size(), build(mesh).words.size() / 2);
+}
+
+TEST(TreeBuild, PrefersTheLaterOfEquallyGoodAxes) {
+  for (const float z : {0.0f, 0.9f}) {
+    Mesh mesh;
+    for (int i = 0; i < 2; ++i) mesh.addTriangle({1, 0.9f, z}, {0.9f, 1, z}, {0.9f, 0.9f, 1});
+    const BoundBox cube = {0, 0, 0, 1, 1, 1};
+    const Built tree = build(mesh, psah(1, 1, 512, &cube));
+    ASSERT_FALSE(tree.root().isLeaf());
+    EXPECT_EQ(tree.root().axis(), z == 0 ? 1 : 2);
+    EXPECT_EQ(tree.root().split(), 0.9f);
+    EXPECT_TRUE(tree.root().left().isEmpty());
+  }
+}
+
+TEST(TreeBuild, GivesTheSameTreeOnAnyNumberOfThreads) {
+  const Mesh mesh = soupInRoom(1000);
+  const Built serial = build(mesh);
+  const ScopedThreadCount threads(4);
+  EXPECT_EQ(build(mesh).words, serial.words);
+}
+
+TEST(TreeBuild, SetsAsideTrianglesThatAreNotFinite) {
+  for (const float wild : {kNaN, kInfinity, -kInfinity, 3e38f}) {
+    Mesh mesh = soupInRoom(200);
+    for (const int coordinate : {0, 40, 41, 500}) mesh.vertices[coordinate] = coordinate == 41 ? -wild : wild;
+    const BoundBox wildBox = {-1, -wild, -1, 1, 1, wild};
+    EXPECT_EQ(build(mesh, psah(50, 1, 512, &wildBox)).status, StatusOk) << wild;
+
+    const Built tree = build(mesh);
+    ASSERT_EQ(tree.status, StatusOk) << wild;
+    const double meanLength = expectEveryTriangleFound(mesh, tree);
+    EXPECT_TRUE(std::isfinite(wild) || meanLength < 6) << wild;
+  }
+}
+
+TEST(TreeBuild, StaysWithinItsLimit) {
+  const std::pair<uint32_t, StatusCode> kCases[] = {{31, StatusMemoryShort},
+                                                    {32, StatusMemoryShort},
+                                                    {33, StatusBudgetExhausted},
+                                                    {80, StatusBudgetExhausted},
+                                                    {81, StatusOk},
+                                                    {4096, StatusOk},
+                                                    {8192, StatusOk},
+                                                    {~0u, StatusOk}};
+  for (const auto& [limit, status] : kCases) {
+    const AllocationWatch watch;
+    EXPECT_EQ(build(randomTriangles(1, 1), psah(50, 1, limit)).status, status) << limit;
+    EXPECT_LE(watch.peakBytes(), int64_t{limit} << 20);
+    EXPECT_EQ(watch.liveBlocks(), 0);
+  }
+}
+
+TEST(TreeBuild, GrowsItsArenasWhileTheBudgetLasts) {
+  // Three vertices earn the smallest arena for new ones, and clipping to this box makes six per triangle.
+  Mesh mesh;
+  mesh.addTriangle({1.5f, 0, 0}, {0, 1.5f, 0}, {0, 0, 1.5f});
+  while (mesh.triCount() < 240'000) mesh.triangles.insert(mesh.triangles.end(), {0, 1, 2, 0});
+  const BoundBox cube = {0, 0, 0, 1, 1, 1};
+  EXPECT_EQ(build(mesh, psah(0, 1, 128, &cube)).words, build(mesh, kOneLeaf).words);
+  EXPECT_EQ(build(mesh, psah(0, 1, 100, &cube)).status, StatusBudgetExhausted);
+}
+
+TEST(TreeBuild, SurvivesTheRefusalOfAnyAllocation) {
+  const Mesh mesh = soupInRoom(20);
+  const auto refuseEachInTurn = [&](const auto& params) {
+    for (int64_t request = 0;; ++request) {
+      const AllocationWatch watch(request);
+      const StatusCode status = build(mesh, params).status;
+      EXPECT_EQ(status, watch.refused() ? StatusMemoryShort : StatusOk) << request;
+      EXPECT_EQ(watch.liveBlocks(), 0) << request;
+      if (!watch.refused()) return;
+    }
+  };
+  refuseEachInTurn(kOneLeaf);
+  refuseEachInTurn(kBestTree);
+  refuseEachInTurn(psah(50, 1, 512, &kRoom));
+}
+
+}  // namespace
+}  // namespace zel::test
