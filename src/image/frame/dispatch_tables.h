@@ -17,11 +17,11 @@ consteval FormatCode formatOfEntry(std::string_view name) {
 }
 
 /// The format of each row of the remap tables.
-inline constexpr std::array kRemapFormats{
+inline constexpr auto kRemapFormats = std::to_array<FormatCode>({
 #define ENTRY(name) formatOfEntry(#name),
 #include "image/frame/remap_entries.def"
 #undef ENTRY
-};
+});
 
 constexpr size_t remapRowOf(FormatCode format) {
   return std::find(kRemapFormats.begin(), kRemapFormats.end(), format) - kRemapFormats.begin();
