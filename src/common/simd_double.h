@@ -21,6 +21,19 @@ struct Double4 {
   }
 };
 
+inline Mask4 operator==(Double4 a, Double4 b) {
+  return {_mm_shuffle_ps(_mm_castpd_ps(_mm_cmpeq_pd(a.low, b.low)),
+                         _mm_castpd_ps(_mm_cmpeq_pd(a.high, b.high)), _MM_SHUFFLE(2, 0, 2, 0))};
+}
+
+/// `b` where either is NaN.
+inline Double4 min(Double4 a, Double4 b) { return {_mm_min_pd(a.low, b.low), _mm_min_pd(a.high, b.high)}; }
+
+inline double lowestLane(Double4 a) {
+  const __m128d pair = _mm_min_pd(a.low, a.high);
+  return pair[0] < pair[1] ? pair[0] : pair[1];
+}
+
 inline Double4 toDouble(Float4 a) { return {_mm_cvtps_pd(a.v), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))}; }
 inline Float4 toFloat(Double4 a) { return _mm_movelh_ps(_mm_cvtpd_ps(a.low), _mm_cvtpd_ps(a.high)); }
 

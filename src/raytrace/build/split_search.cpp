@@ -5,6 +5,7 @@
 
 #include "core/services.h"
 #include "frame/sort.h"
+#include "raytrace/build/counting_search.h"
 #include "raytrace/build/radix_sort.h"
 #include "raytrace/build/sweep.h"
 
@@ -76,6 +77,8 @@ SplitCandidate searchAxis(const Node& node, int axis, const AxisArrays& arrays) 
     // The sweeps would find this cut too, but it needs no sorting.
     if (const auto cut = model.cutEmptySpace(lo, hi, node.count())) return *cut;
   }
+  if (planar == 0 && spanning <= kMaxCountingSearch)
+    return searchByCounting(arrays.starts, arrays.ends, spanning, model);
 
   const Keys starts = sorted(arrays.starts, spanning, arrays.scratch);
   const Keys ends = sorted(arrays.ends, spanning, arrays.scratch);
