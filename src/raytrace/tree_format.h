@@ -41,6 +41,24 @@ inline constexpr int32_t kAboveMedian = 0xffff;
 /// Room for the triangle indexes of an inline leaf.
 using InlineIndexes = int32_t[3];
 
+/// A choice of child for each of the three axes.
+class SidePerAxis {
+ public:
+  /// Bit a of `sides` is 1 for the right child on axis a.
+  explicit SidePerAxis(uint32_t sides) : pattern_(std::rotl(sides * kEveryNibble, kNodeShift)) {}
+
+  /// The offset of the chosen child within the pair of the node that has this link.
+  uint32_t byteOffset(int32_t link) const { return std::rotr(pattern_, link) & sizeof(KDTreeNode); }
+
+ private:
+  // A walk waits for this offset at every step. With the sides repeated in every nibble, a rotation by
+  // the whole link selects by its lowest bits, and the axis need not be masked out first.
+  static constexpr uint32_t kEveryNibble = 0x11111111;
+  static constexpr int kNodeShift = std::countr_zero(sizeof(KDTreeNode));
+
+  uint32_t pattern_;
+};
+
 /// A node in its place in a tree. As cheap to copy as a pointer.
 class TreeNode {
  public:
@@ -54,7 +72,11 @@ class TreeNode {
   float split() const { return std::bit_cast<float>(node_->payload); }
   /// `side` is 0 for the left child and 1 for the right.
   TreeNode child(int side) const {
-    return TreeNode(at<KDTreeNode>(node_->link & node_bits::kPairOffset) + side);
+    return TreeNode(at<KDTreeNode>(static_cast<uint32_t>(node_->link & node_bits::kPairOffset)) + side);
+  }
+  TreeNode child(SidePerAxis sides) const {
+    const TreeNode pair = left();
+    return TreeNode(pair.at<KDTreeNode>(sides.byteOffset(node_->link)));
   }
   TreeNode left() const { return child(0); }
   TreeNode right() const { return child(1); }
@@ -80,7 +102,7 @@ class TreeNode {
 
  private:
   template <class T>
-  const T* at(int32_t byteOffset) const {
+  const T* at(size_t byteOffset) const {
     return reinterpret_cast<const T*>(reinterpret_cast<const char*>(node_) + byteOffset);
   }
 

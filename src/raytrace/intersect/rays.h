@@ -8,6 +8,8 @@
 
 namespace zel::intersect {
 
+inline constexpr int kOctants = 1 << kAxes;
+
 /// A direction component of at most this magnitude is parallel to its axis's planes, and counts as positive.
 inline constexpr float kParallelThreshold = 0x1p-23f;
 
@@ -34,9 +36,6 @@ struct Rays {
   int octant;  ///< Bit a is set when the rays run down axis a.
 
   Real distanceToPlane(int axis, float position) const { return (position - origin[axis]) * inverse[axis]; }
-
-  /// The side of a plane from which the rays come: 0 below it, 1 above.
-  int nearSide(int axis) const { return (octant >> axis) & 1; }
 
   void advance(Real distance) {
     for (int axis = 0; axis < kAxes; ++axis) origin[axis] = origin[axis] + direction[axis] * distance;

@@ -12,7 +12,6 @@
 namespace zel::intersect {
 
 inline constexpr int kTileSide = kLanes;
-inline constexpr int kOctants = 1 << kAxes;
 
 /// The place in the planes of a packet of up to four rays: some lanes of one row of a tile.
 struct RowPacket {

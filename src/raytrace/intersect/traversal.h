@@ -33,6 +33,7 @@ Progress searchLeaf(TreeNode leaf, const TriangleAccel* records, const Rays& ray
 ///                                   it also marks the rays of which that is true as active
 template <class Real, class Origin, class Interval, class Search>
 void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interval interval, Search& search) {
+  const SidePerAxis nearSides(rays.octant), farSides(rays.octant ^ (kOctants - 1));
   TreeNode deferredNodes[kMaxTreeDepth];
   Real deferredEnds[kMaxTreeDepth];
   size_t deferred = 0;
@@ -40,8 +41,7 @@ void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interva
   for (TreeNode node(scene.kdTree);;) {
     while (!node.isLeaf()) {
       const Real tsplit = rays.distanceToPlane(node.axis(), node.split());
-      const int nearSide = rays.nearSide(node.axis());
-      const TreeNode near = node.child(nearSide), far = node.child(nearSide ^ 1);
+      const TreeNode near = node.child(nearSides), far = node.child(farSides);
       if (interval.startsAfter(tsplit)) {
         node = far;
         continue;
