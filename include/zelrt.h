@@ -604,6 +604,92 @@ ZELRT_API StatusCode zelrResize_32f_C1PV(const float* const* pSrc, VolumeSize sr
 
 /* ==== Volume remap and affine warp ========================================================= */
 
+/*
+ * Both operations give each destination voxel a source point, in coordinates of the whole source, where
+ * voxel i lies AT i (not at i + 0.5, as it does for the resize). `srcRegion` is clipped to `srcSize`. A
+ * voxel is written only if its point lies between the region's first and last voxel along every axis,
+ * both included and with no tolerance. All others, those with a NaN coordinate too, keep their values:
+ * fill the destination with your background first.
+ *
+ * InterNearest copies bits and takes the even index on a tie. InterLinear reads only the region. The
+ * cubic methods repeat the region's last voxel, but read one voxel before its first where the source has
+ * one, and voxels 0 to 2 for a point below 1. Integer results are rounded to nearest and saturate; a tie
+ * goes to the even value, but up for a cubic point below 1 or within one voxel of the region's last.
+ * Fractions have the precision of the coordinate as a float. If `srcSize` is under 4 along some axis the
+ * cubic methods become linear, and if it is under 2 every method becomes nearest.
+ *
+ * pSrc and pDst are the plane arrays of the whole volumes. Neither their entries nor the steps, which may
+ * be negative, are checked. Threaded, when the destination (region) is at least 16 voxels each way.
+ *
+ * A source ONE PLANE DEEP is treated as an image, by rules of its own. Everything about z is ignored, and
+ * only pDst[0] is written, on the calling thread. InterBSpline and InterCubicBC are refused. Nearest takes
+ * the higher index on a tie, and the other methods round and treat the edges slightly differently.
+ */
+
+/**
+ * Destination voxel (X, Y, Z) takes the source at the point that the three maps hold for (X, Y, Z). Each
+ * map is a volume of `dstSize` floats with rows `mapStep` bytes apart.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid size or region; StatusBadInterpolation;
+ * StatusNoVolumeOverlap. For a one-plane source, in place of the last: StatusNullPointer for plane 0 of
+ * pSrc, pDst, xMap or yMap; StatusBadInterpolation; StatusBadStep; StatusNoImageOverlap.
+ */
+ZELRT_API StatusCode zelrRemap_8u_C1PV(const uint8_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                       Cuboid srcRegion, const float* const* xMap, const float* const* yMap,
+                                       const float* const* zMap, int32_t mapStep, uint8_t* const* pDst,
+                                       int32_t dstStep, VolumeSize dstSize, int32_t interpolation);
+ZELRT_API StatusCode zelrRemap_16u_C1PV(const uint16_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                        Cuboid srcRegion, const float* const* xMap, const float* const* yMap,
+                                        const float* const* zMap, int32_t mapStep, uint16_t* const* pDst,
+                                        int32_t dstStep, VolumeSize dstSize, int32_t interpolation);
+ZELRT_API StatusCode zelrRemap_32f_C1PV(const float* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                        Cuboid srcRegion, const float* const* xMap, const float* const* yMap,
+                                        const float* const* zMap, int32_t mapStep, float* const* pDst,
+                                        int32_t dstStep, VolumeSize dstSize, int32_t interpolation);
+
+/** An affine map: coordinate r of the image of (x, y, z) is c[r][0] x + c[r][1] y + c[r][2] z + c[r][3]. */
+typedef struct AffineCoeffs3D {
+  double c[3][4];
+} AffineCoeffs3D;
+
+/**
+ * Writes 0 to `*pSize`: the affine warp needs no work buffer.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid region; StatusBadChannels unless `nChannels` is 1;
+ * StatusBadInterpolation.
+ */
+ZELRT_API StatusCode zelrWarpAffineGetBufSize(Cuboid srcRegion, Cuboid dstRegion, int32_t nChannels,
+                                              int32_t interpolation, int32_t* pSize);
+
+/**
+ * Warps a volume by `coeffs`, which maps SOURCE points to DESTINATION points. Each voxel of `dstRegion`,
+ * which must lie inside the destination, is mapped back by the inverse, in double precision. Rounding
+ * can put a point that belongs on a face of the region just outside it; for quarter turns, write exact
+ * zeros and ones rather than sines and cosines.
+ *
+ * StatusNullPointer; StatusBadSize for an invalid size or region; StatusSingularMatrix when rows 1 and 2
+ * of the 3 x 3 part are proportional; StatusBadInterpolation; StatusNoVolumeOverlap; StatusSingularMatrix
+ * for a determinant strictly between -1e-10 and 1e-10. That band is absolute: it refuses a uniform scale
+ * of 0.0001.
+ *
+ * A one-plane source is warped by rows 0 and 1 without their z column. In place of the last two statuses:
+ * StatusNullPointer for pSrc[0] or pDst[0]; StatusBadInterpolation; StatusSingularMatrix;
+ * StatusNoImageOverlap; StatusRegionTooSmall; StatusSingularMatrix when the warped region is degenerate;
+ * StatusNoQuadOverlap, also when the little memory that this case allocates is not to be had.
+ */
+ZELRT_API StatusCode zelrWarpAffine_8u_C1PV(const uint8_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                            Cuboid srcRegion, uint8_t* const* pDst, int32_t dstStep,
+                                            Cuboid dstRegion, const AffineCoeffs3D* coeffs,
+                                            int32_t interpolation);
+ZELRT_API StatusCode zelrWarpAffine_16u_C1PV(const uint16_t* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                             Cuboid srcRegion, uint16_t* const* pDst, int32_t dstStep,
+                                             Cuboid dstRegion, const AffineCoeffs3D* coeffs,
+                                             int32_t interpolation);
+ZELRT_API StatusCode zelrWarpAffine_32f_C1PV(const float* const* pSrc, VolumeSize srcSize, int32_t srcStep,
+                                             Cuboid srcRegion, float* const* pDst, int32_t dstStep,
+                                             Cuboid dstRegion, const AffineCoeffs3D* coeffs,
+                                             int32_t interpolation);
+
 #ifdef __cplusplus
 }
 #endif

@@ -40,6 +40,11 @@ inline Float4 toFloat(Double4 a) { return _mm_movelh_ps(_mm_cvtpd_ps(a.low), _mm
 inline Double4 toDouble(Int4 a) {
   return {_mm_cvtepi32_pd(a.v), _mm_cvtepi32_pd(_mm_unpackhi_epi64(a.v, a.v))};
 }
+
+// The rules of common/rounding.h, lane by lane.
+inline Int4 truncateToInt(Double4 a) {
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(a.low), _mm_cvttpd_epi32(a.high));
+}
 inline Int4 roundHalfEven(Double4 a) {
   return _mm_unpacklo_epi64(_mm_cvtpd_epi32(a.low), _mm_cvtpd_epi32(a.high));
 }

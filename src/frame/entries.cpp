@@ -12,6 +12,8 @@
 #include "sh/state.h"
 #include "volume/filter/filter.h"
 #include "volume/resize/resize.h"
+#include "volume/warp/affine.h"
+#include "volume/warp/remap.h"
 #include "zelrt.h"
 
 ZEL_ENTRY(zelrGetLibVersion, 0)
@@ -73,3 +75,10 @@ ZEL_ENTRY(zelrResize_16u_C1PV, 15)
 ZEL_ENTRY(zelrResize_32f_C1PV, 15)
 
 // Volume remap and affine warp
+ZEL_ENTRY(zelrRemap_8u_C1PV, 12)
+ZEL_ENTRY(zelrRemap_16u_C1PV, 12)
+ZEL_ENTRY(zelrRemap_32f_C1PV, 12)
+ZEL_ENTRY(zelrWarpAffineGetBufSize, 5)
+ZEL_ENTRY(zelrWarpAffine_8u_C1PV, 9)
+ZEL_ENTRY(zelrWarpAffine_16u_C1PV, 9)
+ZEL_ENTRY(zelrWarpAffine_32f_C1PV, 9)
