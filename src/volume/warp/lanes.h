@@ -52,8 +52,11 @@ Word loadWord(const void* source) {
 }
 
 inline Pairs gatherPairs(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
-  const Int4 pairs = _mm_setr_epi16(loadWord<int16_t>(a), 0, loadWord<int16_t>(b), 0, loadWord<int16_t>(c), 0,
-                                    loadWord<int16_t>(d), 0);
+  // Each pair goes straight from memory into the low half of its lane.
+  __m128i words = _mm_cvtsi32_si128(loadWord<uint16_t>(a));
+  words = _mm_insert_epi16(words, loadWord<int16_t>(b), 2);
+  words = _mm_insert_epi16(words, loadWord<int16_t>(c), 4);
+  const Int4 pairs = _mm_insert_epi16(words, loadWord<int16_t>(d), 6);
   return {toFloat(pairs & UINT8_MAX), toFloat(pairs >> 8)};
 }
 
