@@ -71,15 +71,18 @@ class TreeNode {
   int axis() const { return node_->link & node_bits::kAxis; }
   float split() const { return std::bit_cast<float>(node_->payload); }
   /// `side` is 0 for the left child and 1 for the right.
-  TreeNode child(int side) const {
-    return TreeNode(at<KDTreeNode>(static_cast<uint32_t>(node_->link & node_bits::kPairOffset)) + side);
-  }
+  TreeNode child(int side) const { return TreeNode(pair() + side); }
   TreeNode child(SidePerAxis sides) const {
-    const TreeNode pair = left();
-    return TreeNode(pair.at<KDTreeNode>(sides.byteOffset(node_->link)));
+    return TreeNode(after<KDTreeNode>(pair(), sides.byteOffset(node_->link)));
   }
   TreeNode left() const { return child(0); }
   TreeNode right() const { return child(1); }
+
+  /// Starts to fetch what follows the children. Near the leaves, that is most of the subtree.
+  void prefetchDescendants() const {
+    for (size_t line = 1; line <= kLinesAhead; ++line)
+      __builtin_prefetch(after<char>(pair(), line * kCacheLineBytes));
+  }
 
   // Leaves.
   bool isEmpty() const { return node_->payload == 0; }
@@ -90,7 +93,7 @@ class TreeNode {
   std::span<const int32_t> triangles(InlineIndexes& room) const {
     using namespace node_bits;
     const auto [link, payload] = *node_;
-    if (!isInline()) return {at<int32_t>(-link), static_cast<size_t>(payload)};
+    if (!isInline()) return {after<int32_t>(node_, -link), static_cast<size_t>(payload)};
 
     const int count = payload & kInlineCount;
     const int32_t median = (payload >> kIndexShift) & kPayloadIndex;
@@ -101,9 +104,16 @@ class TreeNode {
   }
 
  private:
+  static constexpr size_t kCacheLineBytes = 64;
+  static constexpr size_t kLinesAhead = 3;
+
   template <class T>
-  const T* at(size_t byteOffset) const {
-    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(node_) + byteOffset);
+  static const T* after(const KDTreeNode* node, size_t bytes) {
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(node) + bytes);
+  }
+
+  const KDTreeNode* pair() const {
+    return after<KDTreeNode>(node_, static_cast<uint32_t>(node_->link & node_bits::kPairOffset));
   }
 
   const KDTreeNode* node_;

@@ -42,6 +42,7 @@ void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interva
     while (!node.isLeaf()) {
       const Real tsplit = rays.distanceToPlane(node.axis(), node.split());
       const TreeNode near = node.child(nearSides), far = node.child(farSides);
+      node.prefetchDescendants();
       if (interval.startsAfter(tsplit)) {
         node = far;
         continue;
