@@ -12,22 +12,40 @@ struct Double4 {
   Double4() = default;
   Double4(__m128d lowLanes, __m128d highLanes) : low(lowLanes), high(highLanes) {}
   Double4(double value) : low(_mm_set1_pd(value)), high(low) {}
+  Double4(double a, double b, double c, double d) : low(_mm_setr_pd(a, b)), high(_mm_setr_pd(c, d)) {}
 
-  friend Double4 operator+(Double4 a, Double4 b) {
-    return {_mm_add_pd(a.low, b.low), _mm_add_pd(a.high, b.high)};
+  static Double4 load(const double* source) { return {_mm_loadu_pd(source), _mm_loadu_pd(source + 2)}; }
+  void store(double* destination) const {
+    _mm_storeu_pd(destination, low);
+    _mm_storeu_pd(destination + 2, high);
   }
-  friend Double4 operator*(Double4 a, Double4 b) {
-    return {_mm_mul_pd(a.low, b.low), _mm_mul_pd(a.high, b.high)};
+
+  double operator[](int lane) const { return lane < 2 ? low[lane] : high[lane - 2]; }
+
+  friend Double4 operator+(Double4 a, Double4 b) { return {a.low + b.low, a.high + b.high}; }
+  friend Double4 operator-(Double4 a, Double4 b) { return {a.low - b.low, a.high - b.high}; }
+  friend Double4 operator*(Double4 a, Double4 b) { return {a.low * b.low, a.high * b.high}; }
+  friend Double4 operator-(Double4 a) { return {-a.low, -a.high}; }
+
+  friend Mask4 operator==(Double4 a, Double4 b) {
+    return maskOf(_mm_cmpeq_pd(a.low, b.low), _mm_cmpeq_pd(a.high, b.high));
+  }
+  friend Mask4 operator<=(Double4 a, Double4 b) {
+    return maskOf(_mm_cmple_pd(a.low, b.low), _mm_cmple_pd(a.high, b.high));
+  }
+
+ private:
+  static Mask4 maskOf(__m128d lowLanes, __m128d highLanes) {
+    return {_mm_shuffle_ps(_mm_castpd_ps(lowLanes), _mm_castpd_ps(highLanes), _MM_SHUFFLE(2, 0, 2, 0))};
   }
 };
 
-inline Mask4 operator==(Double4 a, Double4 b) {
-  return {_mm_shuffle_ps(_mm_castpd_ps(_mm_cmpeq_pd(a.low, b.low)),
-                         _mm_castpd_ps(_mm_cmpeq_pd(a.high, b.high)), _MM_SHUFFLE(2, 0, 2, 0))};
-}
-
 /// `b` where either is NaN.
 inline Double4 min(Double4 a, Double4 b) { return {_mm_min_pd(a.low, b.low), _mm_min_pd(a.high, b.high)}; }
+inline Double4 max(Double4 a, Double4 b) { return {_mm_max_pd(a.low, b.low), _mm_max_pd(a.high, b.high)}; }
+
+/// `value` limited to low..high, with NaN going to `low`.
+inline Double4 clampOrLow(Double4 value, Double4 low, Double4 high) { return min(max(value, low), high); }
 
 inline double lowestLane(Double4 a) {
   const __m128d pair = _mm_min_pd(a.low, a.high);

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "common/rounding.h"
-#include "common/simd.h"
+#include "common/simd_double.h"
 #include "image/kernels/contracts/format.h"
 
 /// A function that is compiled once, with all that it calls inlined, so that vectors stay in registers.
@@ -19,52 +19,6 @@
 
 namespace zel::image::kernel {
 
-// The overloads for Double4 would hide these.
-using zel::clampOrLow;
-using zel::roundHalfEven;
-using zel::truncateToInt;
-
-/// Four doubles with the interface of `Float4`.
-struct Double4 {
-  __m128d low, high;
-
-  Double4() = default;
-  Double4(__m128d lanes01, __m128d lanes23) : low(lanes01), high(lanes23) {}
-  Double4(double value) : low(_mm_set1_pd(value)), high(low) {}
-  Double4(double a, double b, double c, double d) : low(_mm_setr_pd(a, b)), high(_mm_setr_pd(c, d)) {}
-
-  static Double4 load(const double* source) { return {_mm_loadu_pd(source), _mm_loadu_pd(source + 2)}; }
-  void store(double* destination) const {
-    _mm_storeu_pd(destination, low);
-    _mm_storeu_pd(destination + 2, high);
-  }
-
-  double operator[](int lane) const { return lane < 2 ? low[lane] : high[lane - 2]; }
-
-  friend Double4 operator+(Double4 a, Double4 b) { return {a.low + b.low, a.high + b.high}; }
-  friend Double4 operator-(Double4 a, Double4 b) { return {a.low - b.low, a.high - b.high}; }
-  friend Double4 operator*(Double4 a, Double4 b) { return {a.low * b.low, a.high * b.high}; }
-  friend Double4 operator-(Double4 a) { return {-a.low, -a.high}; }
-
-  friend Mask4 operator<=(Double4 a, Double4 b) {
-    return {_mm_shuffle_ps(_mm_castpd_ps(_mm_cmple_pd(a.low, b.low)),
-                           _mm_castpd_ps(_mm_cmple_pd(a.high, b.high)), _MM_SHUFFLE(2, 0, 2, 0))};
-  }
-};
-
-inline Double4 clampOrLow(Double4 value, Double4 low, Double4 high) {
-  return {_mm_min_pd(_mm_max_pd(value.low, low.low), high.low),
-          _mm_min_pd(_mm_max_pd(value.high, low.high), high.high)};
-}
-
-inline Int4 truncateToInt(Double4 a) {
-  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(a.low), _mm_cvttpd_epi32(a.high));
-}
-
-inline Int4 roundHalfEven(Double4 a) {
-  return _mm_unpacklo_epi64(_mm_cvtpd_epi32(a.low), _mm_cvtpd_epi32(a.high));
-}
-
 /// The vector of the working precision for elements of type `T`.
 template <class T>
 using LanesOf = std::conditional_t<std::is_same_v<RealOf<T>, double>, Double4, Float4>;
@@ -74,10 +28,8 @@ template <class To, class From>
 To convert(From a) {
   if constexpr (std::is_same_v<To, From>) {
     return a;
-  } else if constexpr (std::is_same_v<From, Double4>) {
-    return Float4(_mm_movelh_ps(_mm_cvtpd_ps(a.low), _mm_cvtpd_ps(a.high)));
   } else if constexpr (std::is_same_v<To, Double4>) {
-    return {_mm_cvtepi32_pd(a.v), _mm_cvtepi32_pd(_mm_unpackhi_epi64(a.v, a.v))};
+    return toDouble(a);
   } else {
     return toFloat(a);
   }

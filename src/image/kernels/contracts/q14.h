@@ -1,6 +1,7 @@
 /// The fixed-point arithmetic of the 8u kernels: weights in units of 1/16384, two to a lane.
 #pragma once
 
+#include "common/simd_short.h"
 #include "image/kernels/contracts/gather.h"
 
 namespace zel::image::kernel::q14 {
@@ -14,20 +15,15 @@ inline constexpr int kRowShift = 8;
 inline constexpr int kSumShift = 14 + 14 - kRowShift;
 inline constexpr int32_t kHalf = 1 << (kSumShift - 1);
 
-/// Two signed 16-bit values in each lane.
-struct Pairs {
-  Int4 bits;
-};
+/// Two signed 16-bit values for each of four pixels.
+using Pairs = Short8;
 
-inline Pairs pairsOf(Int4 first, Int4 second) { return {_mm_blend_epi16(first.v, (second << 16).v, 0xaa)}; }
+inline Pairs pairsOf(Int4 first, Int4 second) { return _mm_blend_epi16(first.v, (second << 16).v, 0xaa); }
 
 /// Two of the four 8u taps that each lane holds.
 template <int First, int Second>
 Pairs pairsOfTaps(Int4 taps) {
-  return {pickBytes<First, kZeroByte, Second, kZeroByte>(taps)};
+  return pickBytes<First, kZeroByte, Second, kZeroByte>(taps).v;
 }
-
-/// first * first + second * second, exactly.
-inline Int4 dot(Pairs a, Pairs b) { return _mm_madd_epi16(a.bits.v, b.bits.v); }
 
 }  // namespace zel::image::kernel::q14

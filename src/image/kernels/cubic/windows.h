@@ -32,14 +32,16 @@ class TableCubic {
   struct Weights {
     q14::Pairs of01, of32;
 
-    Int4 sum(q14::Pairs taps01, q14::Pairs taps32) const { return dot(taps01, of01) + dot(taps32, of32); }
+    Int4 sum(q14::Pairs taps01, q14::Pairs taps32) const {
+      return multiplyAddPairs(taps01, of01) + multiplyAddPairs(taps32, of32);
+    }
   };
 
   template <class Lanes>
   static Weights weightsAt(Lanes t) {
     const Int4 index = min(max(roundHalfEven(t * CubTabDelta), 0), kLastCubicEntry);
     const auto entries = [](Int4 i) {
-      return q14::Pairs{gatherWord<uint32_t>({ownpiCubTab.data(), entryOffsets<CubicTableEntry>(i)})};
+      return q14::Pairs(gatherWord<uint32_t>({ownpiCubTab.data(), entryOffsets<CubicTableEntry>(i)}).v);
     };
     return {entries(index), entries(kLastCubicEntry - index)};
   }

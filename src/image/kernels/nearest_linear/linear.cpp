@@ -71,9 +71,10 @@ Int4 interpolateQ14(const Windows<F>& windows, q14::Pairs wx, q14::Pairs wy) {
   // Not a half: the 8u remap is defined to round down, bar this small bias.
   constexpr int32_t kDownBias = 33;
   const auto rowSum = [&](int row) {
-    return dot(q14::pairsOfTaps<0, 1>(windows.template packedTaps<2>(row)), wx) >> q14::kRowShift;
+    return multiplyAddPairs(q14::pairsOfTaps<0, 1>(windows.template packedTaps<2>(row)), wx) >>
+           q14::kRowShift;
   };
-  const Int4 sum = dot(q14::pairsOf(rowSum(0), rowSum(1)), wy);
+  const Int4 sum = multiplyAddPairs(q14::pairsOf(rowSum(0), rowSum(1)), wy);
   return (sum + (Sum == Form::Q14Down ? kDownBias : q14::kHalf)) >> q14::kSumShift;
 }
 
