@@ -26,6 +26,8 @@
  *   I        updates an array in place
  *   M        takes a RayMask
  *   SO, S0   all rays share one origin; MO, M0: each ray has its own
+ *
+ * C, unlike C++, needs a cast to pass an array of `T*` as `const T* const*`.
  */
 #ifndef ZELRT_H
 #define ZELRT_H
@@ -206,10 +208,14 @@ ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t
 /**
  * Builds a KD-tree, and stores its root in `*ppTree` and its size in bytes in `*pSize`. `params` points
  * to a KDTreeBuildParamsSimple or a KDTreeBuildParamsPSAH. Release the tree with zelrKDTreeFree. After
- * a failure nothing stays allocated.
+ * a failure nothing stays allocated. The surface-area build is threaded, on three threads at most. It takes
+ * memory in blocks of 16 MiB, and a limit of 64 is too low even for one triangle: be generous.
  *
  * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
- * `params`; StatusUnknownBuildTag; StatusBadBuildParameter; StatusMemoryShort.
+ * `params`; StatusUnknownBuildTag; StatusBadBuildParameter. Then, for the surface-area build:
+ * StatusMemoryShort unless the limit covers a little over 32 MiB, 12 bytes a vertex and 84 a triangle;
+ * StatusBadSize for a vertex index out of range; StatusBudgetExhausted when it comes to need more than
+ * the limit; StatusInternalMismatch. Either build gives StatusMemoryShort when an allocation fails.
  */
 ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices,
                                           const int32_t* triangles, int32_t vertCount, int32_t triCount,
@@ -280,11 +286,11 @@ ZELRT_API StatusCode zelrIntersectMultipleSO_32f(const float pOrigin[3], const f
 /*
  * These work on `len` rays in planar form: a vector is three pointers to planes of x, y and z, and
  * element i of every plane belongs to ray i. A point is three consecutive floats. A `len` below 1
- * does nothing. Any alignment works; where `len` is a multiple of 4 and all planes are on 16-byte
- * boundaries a four-wide form may be taken whose results differ in the last bits.
+ * does nothing. Any length and alignment work, but the last bits of a result may depend on whether `len`
+ * (or `width`) is a multiple of 4, and on whether the arrays are on 16-byte boundaries.
  *
- * All return StatusOk, or StatusNullPointer for a null plane or array of planes. Points, and the
- * pointers inside an array of planes, are not tested.
+ * All return StatusOk, or StatusNullPointer for a null array. Points, `pConst` and the pointers inside
+ * an array of planes are not tested.
  */
 
 /**
