@@ -8,3 +8,7 @@ cmake --build build/demo
 
 cd build/demo/examples
 ./version
+./render
+./volume
+./guide
+echo "The pictures are in $PWD."
