@@ -59,7 +59,7 @@ using OutPlanes = VectorPlanes<float>;
 template <class RealType, bool Aligned = false>
 struct Rays {
   using Real = RealType;
-  static constexpr int kCount = sizeof(Real) / sizeof(float);
+  static constexpr int kCount = std::is_same_v<Real, float> ? 1 : kLanes;
   static constexpr bool kWide = kCount > 1;
 
   ptrdiff_t i;

@@ -68,6 +68,7 @@ class ScalarSum {
     sum_ += samples[0] * block.pairs[0].a;
   }
   void store(int32_t* sum, const int32_t* addend) const {
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): it supposes that an addend equal to `sum` is null.
     *sum = static_cast<int32_t>(sum_ + (addend ? *addend : 0));
   }
 

@@ -64,7 +64,8 @@ class CatmullRomSampler {
     if constexpr (std::is_same_v<PointLanes, Lanes>) {
       return x - convert<Lanes>(origin);
     } else {
-      return convert<Lanes>(x + deps) - convert<Lanes>(origin);
+      // Beyond 2^24 the two may round apart, by more than a pixel.
+      return min(convert<Lanes>(x + deps) - convert<Lanes>(origin), 1.0f);
     }
   }
 
