@@ -22,3 +22,9 @@ build_preset() {
   cmake --preset "$1"
   cmake --build --preset "$1"
 }
+
+# Runs a command at fixed addresses where the system allows it. The sanitizers of clang 14 can fail to
+# start on kernels that randomise many address bits.
+without_address_randomization() {
+  if setarch -R true 2>/dev/null; then setarch -R "$@"; else "$@"; fi
+}
