@@ -25,10 +25,14 @@ struct Double4 {
   friend Double4 operator+(Double4 a, Double4 b) { return {a.low + b.low, a.high + b.high}; }
   friend Double4 operator-(Double4 a, Double4 b) { return {a.low - b.low, a.high - b.high}; }
   friend Double4 operator*(Double4 a, Double4 b) { return {a.low * b.low, a.high * b.high}; }
+  friend Double4 operator/(Double4 a, Double4 b) { return {a.low / b.low, a.high / b.high}; }
   friend Double4 operator-(Double4 a) { return {-a.low, -a.high}; }
 
   friend Mask4 operator==(Double4 a, Double4 b) {
     return maskOf(_mm_cmpeq_pd(a.low, b.low), _mm_cmpeq_pd(a.high, b.high));
+  }
+  friend Mask4 operator<(Double4 a, Double4 b) {
+    return maskOf(_mm_cmplt_pd(a.low, b.low), _mm_cmplt_pd(a.high, b.high));
   }
   friend Mask4 operator<=(Double4 a, Double4 b) {
     return maskOf(_mm_cmple_pd(a.low, b.low), _mm_cmple_pd(a.high, b.high));
@@ -47,9 +51,9 @@ inline Double4 max(Double4 a, Double4 b) { return {_mm_max_pd(a.low, b.low), _mm
 /// `value` limited to low..high, with NaN going to `low`.
 inline Double4 clampOrLow(Double4 value, Double4 low, Double4 high) { return min(max(value, low), high); }
 
-inline double lowestLane(Double4 a) {
-  const __m128d pair = _mm_min_pd(a.low, a.high);
-  return pair[0] < pair[1] ? pair[0] : pair[1];
+inline Double4 select(Mask4 mask, Double4 ifSet, Double4 ifClear) {
+  return {_mm_blendv_pd(ifClear.low, ifSet.low, _mm_castps_pd(_mm_unpacklo_ps(mask.v, mask.v))),
+          _mm_blendv_pd(ifClear.high, ifSet.high, _mm_castps_pd(_mm_unpackhi_ps(mask.v, mask.v)))};
 }
 
 inline Double4 toDouble(Float4 a) { return {_mm_cvtps_pd(a.v), _mm_cvtps_pd(_mm_movehl_ps(a.v, a.v))}; }

@@ -1,72 +1,127 @@
 #include "raytrace/build/counting_search.h"
 
-#include <algorithm>
-#include <cmath>
+#include "raytrace/build/lanes.h"
 
 namespace zel {
 namespace {
 
+/// In each lane, the lightest plane so far; among equals, the lowest.
+struct LightestPlanes {
+  Double4 weights = DBL_MAX;
+  Float4 x = 0.0f;
+
+  void consider(Float4 planes, Double4 theirWeights) {
+    x = select((theirWeights < weights) | ((theirWeights == weights) & (planes < x)), planes, x);
+    weights = min(theirWeights, weights);
+  }
+
+  /// Leaves the best of all in every lane.
+  void merge() {
+    consider(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(1, 0, 3, 2)), {weights.high, weights.low});
+    const __m128d swapped = _mm_shuffle_pd(weights.low, weights.low, 1);
+    consider(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1)), {swapped, swapped});
+  }
+};
+
 /// The pieces on each side of four planes.
 struct Tally {
+  Float4 planes;
   Int4 nLeft = 0, nRight = 0;
 
-  void add(Float4 start, Float4 end, Float4 planes) {
-    // A set lane is -1.
-    nLeft = nLeft - bitsOf((start < planes).v);
-    nRight = nRight - bitsOf((end > planes).v);
+  void addStart(Float4 start) { nLeft = countIf(start < planes, nLeft); }
+  void addEnd(Float4 end) { nRight = countIf(end > planes, nRight); }
+
+  template <class Float>
+  Double4 weights(const PlaneScale<Float>& scale) const {
+    return scale.weight(planes, toFloat(nLeft), toFloat(nRight));
   }
 };
 
-struct WeighedPlanes {
-  Float4 x;
-  Double4 weights;
-};
-
-float lowestLane(Float4 a) {
-  a = min(a, _mm_movehl_ps(a.v, a.v));
-  return std::min(a[0], a[1]);
+Tally tallyAt(Float4 planes, const AxisKeys& keys) {
+  Tally tally{planes, keys.nLeft, keys.nRight - countOf(keys.ends)};
+  for (const float start : keys.starts) tally.addStart(start);
+  for (const float end : keys.ends) tally.addEnd(end);
+  return tally;
 }
 
-/// The lightest plane; among equals, the lowest.
-float lightestOf(const WeighedPlanes* first, const WeighedPlanes* last) {
-  Double4 lightest = DBL_MAX;
-  for (const WeighedPlanes* planes = first; planes != last; ++planes)
-    lightest = min(planes->weights, lightest);
-  lightest = lowestLane(lightest);
+/// The spare lane repeats z.
+template <class OfAxis>
+Float4 byAxis(const OfAxis& ofAxis) {
+  const float z = ofAxis(2);
+  return {ofAxis(0), ofAxis(1), z, z};
+}
 
-  Float4 x = HUGE_VALF;
-  for (const WeighedPlanes* planes = first; planes != last; ++planes) {
-    x = min(x, select(planes->weights == lightest, planes->x, HUGE_VALF));
-  }
-  return lowestLane(x);
+PlaneScale<Float4> scaleOf(const Box& box) {
+  return {byAxis([&](int axis) { return box.min[axis]; }), byAxis([&](int axis) { return box.max[axis]; }),
+          byAxis([&](int axis) { return box.extent(_next_idx[axis]); }),
+          byAxis([&](int axis) { return box.extent(_next_idx[axis + 1]); })};
 }
 
 }  // namespace
 
-SplitCandidate searchByCounting(float* starts, float* ends, int32_t count, const SplitCost& model) {
-  Float4(starts[0]).store(starts + count);
-  Float4(ends[0]).store(ends + count);
+SplitCandidate searchByCounting(const AxisKeys& keys, const SplitCost& model) {
+  if (keys.starts.empty() && keys.ends.empty()) return {};
 
-  WeighedPlanes weighed[2 * kMaxCountingSearch / kLanes];
-  WeighedPlanes* next = weighed;
-  const auto weigh = [&](Float4 x, Tally tally) {
-    *next++ = {x, model.weight(x, toFloat(tally.nLeft), toFloat(tally.nRight))};
-  };
-  for (int32_t first = 0; first < count; first += kLanes) {
-    const Float4 startPlanes = Float4::load(starts + first), endPlanes = Float4::load(ends + first);
-    Tally atStarts, atEnds;
-    for (int32_t i = 0; i < count; ++i) {
-      atStarts.add(starts[i], ends[i], startPlanes);
-      atEnds.add(starts[i], ends[i], endPlanes);
+  LightestPlanes lightest;
+  for (const Keys planes : {keys.starts, keys.ends}) {
+    if (!planes.empty()) pad(planes, planes.front());
+    for (size_t i = 0; i < planes.size(); i += kLanes) {
+      const Tally tally = tallyAt(Float4::load(&planes[i]), keys);
+      lightest.consider(tally.planes, tally.weights(model));
     }
-    weigh(startPlanes, atStarts);
-    weigh(endPlanes, atEnds);
+  }
+  lightest.merge();
+  const Tally best = tallyAt(lightest.x, keys);
+  return model.priced(model.weigh(best.planes[0], best.nLeft[0], best.nRight[0], Side::Right));
+}
+
+SmallNodeSearch::SmallNodeSearch(std::span<const Patch> patches, const Box& box) : count_(patches.size()) {
+  const PlaneScale<Float4> scale = scaleOf(box);
+  Float4 lo = HUGE_VALF, hi = -HUGE_VALF;
+  Mask4 spans = Mask4::full();
+  Extent* next = extents_.data();
+  for (const Patch& patch : patches) {
+    const Extent extent = {byAxis([&](int axis) { return patch.lowest(axis); }),
+                           byAxis([&](int axis) { return patch.highest(axis); })};
+    lo = min(lo, extent.start);
+    hi = max(hi, extent.end);
+    spans = spans & (extent.start < extent.end);
+    *next++ = extent;
+  }
+  planarAxes_ = ~spans.bits();
+
+  LightestPlanes lightest;
+  for (const Extent& planes : extents()) {
+    Tally atStart{planes.start}, atEnd{planes.end};
+    for (const Extent& piece : extents()) {
+      atStart.addStart(piece.start);
+      atStart.addEnd(piece.end);
+      atEnd.addStart(piece.start);
+      atEnd.addEnd(piece.end);
+    }
+    lightest.consider(planes.start, atStart.weights(scale));
+    lightest.consider(planes.end, atEnd.weights(scale));
   }
 
-  const float x = lightestOf(weighed, next);
-  Tally tally;
-  for (int32_t i = 0; i < count; ++i) tally.add(starts[i], ends[i], x);
-  return model.priced(model.weigh(x, tally.nLeft[0], tally.nRight[0], Side::Right));
+  // A cut through empty space takes the place of all that.
+  const Float4 all = static_cast<float>(count_), none = 0.0f;
+  const Mask4 gapBelow = scale.isWideGap(lo - scale.low), gapAbove = scale.isWideGap(scale.high - hi);
+  const Double4 cutBelow = scale.weight(lo, none, all), cutAbove = scale.weight(hi, all, none);
+  const Mask4 cutsAbove = gapAbove & (~gapBelow | (cutAbove < cutBelow)), cuts = gapBelow | gapAbove;
+  planes_ = select(cuts, select(cutsAbove, hi, lo), lightest.x);
+  const Double4 costs = select(cuts, select(cutsAbove, cutAbove, cutBelow) * (kCutBonus * scale.girth),
+                               lightest.weights * scale.girth);
+  costs_ = {costs[0], costs[1], costs[2]};
+}
+
+SplitCandidate SmallNodeSearch::candidate(int axis) const {
+  Tally tally{planes_};
+  for (const Extent& piece : extents()) {
+    tally.addStart(piece.start);
+    tally.addEnd(piece.end);
+  }
+  return {
+      .cost = costs_[axis], .split = planes_[axis], .nLeft = tally.nLeft[axis], .nRight = tally.nRight[axis]};
 }
 
 }  // namespace zel

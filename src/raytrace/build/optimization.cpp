@@ -89,7 +89,8 @@ class TreeGrower {
     Patch* const leftEnd = left + leftList.size();
     Patch* right = current_.patches.data();
     for (const Patch patch : current_.patches) {
-      const bool reachesLeft = patch.lowest(axis)<x, reachesRight = patch.highest(axis)> x;
+      const bool reachesLeft = patch.lowest(axis) < x;
+      const bool reachesRight = patch.highest(axis) > x;
       if (!reachesLeft && (reachesRight || plane.planarSide == Side::Right)) {
         *right++ = patch;
       } else if (left == leftEnd) {

@@ -13,6 +13,9 @@ namespace zel {
 /// The x, y and z of a vertex, in the caller's array or made by the build. All three are finite.
 using VertexRef = const float*;
 
+/// Entries `axis` and `axis + 1` are the two other axes.
+inline constexpr int _next_idx[] = {1, 2, 0, 1, 2};
+
 /// A box whose sides are indexed by axis.
 struct Box {
   std::array<float, kAxes> min, max;

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "common/simd.h"
+#include "raytrace/build/lanes.h"
 
 namespace zel {
 namespace {
@@ -26,14 +26,9 @@ uint32_t digitOf(uint32_t key, int digit) { return (key >> (digit * kDigitBits))
 
 /// Replaces each count by the sum of those before it.
 void countsToPositions(Histogram& histogram) {
-  Int4 total = 0;
-  for (uint32_t bin = 0; bin < kBins; bin += kLanes) {
-    const Int4 counts = Int4::load(&histogram[bin]);
-    Int4 sums = counts + _mm_slli_si128(counts.v, sizeof(int32_t));
-    sums += _mm_slli_si128(sums.v, 2 * sizeof(int32_t));
-    (total + sums - counts).store(&histogram[bin]);
-    total += bitsOf(floatFromBits(sums).broadcast<kLanes - 1>());
-  }
+  RunningSum sum;
+  for (uint32_t bin = 0; bin < kBins; bin += kLanes)
+    sum.add(Int4::load(&histogram[bin])).store(&histogram[bin]);
 }
 
 // Forming a key again costs less than a pass that stores it and another that maps it back.

@@ -22,27 +22,45 @@ struct SplitCandidate {
   Side planarSide = Side::Right;
 };
 
-/// Prices planes across a box that runs from `low` to `high` and measures e1 by e2 on the other axes.
+/// Favours planes that cut off empty space, or pieces lying in a face of the box.
+inline constexpr double kCutBonus = 0.7f;
+
+inline double toDouble(float value) { return value; }
+
+/// Weighs planes across a box that runs from `low` to `high` and measures e1 by e2 on the other axes.
 /// A weight is a cost without the factor e1 + e2, which all these planes share.
-class SplitCost {
- public:
-  /// Favours planes that cut off empty space, or pieces lying in a face of the box.
-  static constexpr double kBonus = 0.7f;
+/// `Float` is float, or Float4 with an axis in each lane.
+template <class Float>
+struct PlaneScale {
+  using Double = decltype(toDouble(Float{}));
 
-  SplitCost(float low, float high, float e1, float e2)
-      : low_(low),
-        high_(high),
-        girth_(e1 + e2),
-        cap_(e1 * e2 < kMinCrossSection ? 0 : double{e1 * e2} / girth_) {}
+  Float low, high;
+  Double girth;
+  Double cap;  ///< The area of a child's end face, over the girth.
 
-  float low() const { return low_; }
-  float high() const { return high_; }
+  PlaneScale(Float from, Float to, Float e1, Float e2)
+      : low(from), high(to), girth(toDouble(e1 + e2)), cap(toDouble(unlessNegligible(e1 * e2)) / girth) {}
 
-  /// The weight of a plane, or of four. Counts are floats, which is how they are rounded.
-  template <class Float>
-  auto weight(Float x, Float nLeft, Float nRight) const {
-    return widen(nLeft) * (widen(x - low_) + cap_) + widen(nRight) * (widen(high_ - x) + cap_);
+  /// Counts are floats, which is how they are rounded.
+  template <class Planes>
+  auto weight(Planes x, Planes nLeft, Planes nRight) const {
+    return toDouble(nLeft) * (toDouble(x - low) + cap) + toDouble(nRight) * (toDouble(high - x) + cap);
   }
+
+  /// Whether so much empty space at one end of the box is to be cut off.
+  auto isWideGap(Float gap) const { return gap > (high - low) * kGapFraction; }
+
+ private:
+  static constexpr float kGapFraction = 0.1f;
+  static constexpr float kNegligibleArea = 1e-9f;  // The last float below 1e-9.
+
+  static float unlessNegligible(float area) { return area > kNegligibleArea ? area : 0; }
+  static Float4 unlessNegligible(Float4 area) { return keep(area > kNegligibleArea, area); }
+};
+
+/// Makes the candidates of one axis.
+struct SplitCost : PlaneScale<float> {
+  using PlaneScale::PlaneScale;
 
   /// A candidate whose `cost` is still a weight.
   SplitCandidate weigh(float x, int32_t nLeft, int32_t nRight, Side planarSide) const {
@@ -54,30 +72,18 @@ class SplitCost {
   }
 
   SplitCandidate priced(SplitCandidate weighed, double factor = 1) const {
-    weighed.cost *= factor * girth_;
+    weighed.cost *= factor * girth;
     return weighed;
   }
 
   /// The cut that removes a wide gap beside `count` pieces reaching from `lo` to `hi`, if there is one.
   std::optional<SplitCandidate> cutEmptySpace(float lo, float hi, int32_t count) const {
-    const float minGap = (high_ - low_) * kGapFraction;
-    const bool gapBelow = lo - low_ > minGap, gapAbove = high_ - hi > minGap;
+    const bool gapBelow = isWideGap(lo - low), gapAbove = isWideGap(high - hi);
     if (!gapBelow && !gapAbove) return std::nullopt;
 
     const SplitCandidate below = weigh(lo, 0, count, Side::Right), above = weigh(hi, count, 0, Side::Left);
-    return priced(!gapBelow || (gapAbove && above.cost < below.cost) ? above : below, kBonus);
+    return priced(!gapBelow || (gapAbove && above.cost < below.cost) ? above : below, kCutBonus);
   }
-
- private:
-  static constexpr double kMinCrossSection = 1e-9;
-  static constexpr float kGapFraction = 0.1f;
-
-  static double widen(float value) { return value; }
-  static Double4 widen(Float4 values) { return toDouble(values); }
-
-  float low_, high_;
-  double girth_;
-  double cap_;  ///< The area of a child's end face, over the girth.
 };
 
 }  // namespace zel

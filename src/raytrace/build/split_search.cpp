@@ -1,11 +1,11 @@
 #include "raytrace/build/split_search.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/services.h"
 #include "frame/sort.h"
 #include "raytrace/build/counting_search.h"
+#include "raytrace/build/narrowing.h"
 #include "raytrace/build/radix_sort.h"
 #include "raytrace/build/sweep.h"
 
@@ -14,121 +14,123 @@ namespace {
 
 constexpr double kThresholdFloor = 1e-5f;
 constexpr float kExtentFloor = 1e-5f;
-constexpr size_t kMaxSerialSearch = 75;
+constexpr int32_t kMaxSerialSearch = 75;
 constexpr int32_t kMaxComparisonSort = 320;
 
-constexpr int _next_idx[] = {1, 2, 0, 1, 2};
+// These two affect only the speed.
+constexpr int32_t kMinNarrowed = 12;
+constexpr int32_t kMaxCountedKeys = 160;
 
 struct Node {
   std::span<const Patch> patches;
   const Box& box;
+  double leafCost;
+
+  Node(std::span<const Patch> itsPatches, const Box& itsBox) : patches(itsPatches), box(itsBox) {
+    const double dx = box.extent(0), dy = box.extent(1), dz = box.extent(2);
+    leafCost = count() * (dx * (dy + dz) + dy * dz);
+  }
 
   int32_t count() const { return static_cast<int32_t>(patches.size()); }
+  bool isWideAlong(int axis) const { return box.extent(axis) > kExtentFloor; }
+  int wideAxisCount() const { return isWideAlong(0) + isWideAlong(1) + isWideAlong(2); }
 
-  double leafCost() const {
-    const double dx = box.extent(0), dy = box.extent(1), dz = box.extent(2);
-    return count() * (dx * (dy + dz) + dy * dz);
+  /// False for NaN.
+  bool isWorthSplitting(double cost, float qualityFactor) const {
+    return count() * (leafCost - cost) > std::max(qualityFactor * leafCost, kThresholdFloor);
   }
 };
 
-/// The axes along which a box is wide enough to be split. A box that is only a line has none.
-struct SearchedAxes {
-  std::array<int, kAxes> axes{};
-  int count = 0;
-
-  explicit SearchedAxes(const Box& box) {
-    for (int axis = 0; axis < kAxes; ++axis) {
-      if (box.extent(axis) > kExtentFloor) axes[count++] = axis;
-    }
-    if (count < 2) count = 0;
+/// Ties go to the later axis.
+void keepCheaper(SplitCandidate& best, const SplitCandidate& candidate, int axis) {
+  if (candidate.cost < best.cost || (candidate.cost == best.cost && axis > best.axis)) {
+    best = candidate;
+    best.axis = axis;
   }
-
-  std::span<const int> list() const { return {axes.data(), static_cast<size_t>(count)}; }
-};
-
-Keys sorted(float* keys, int32_t count, float* scratch) {
-  if (count > kMaxComparisonSort) {
-    m6_ownRadixSortAccend_32f_k3(keys, scratch, count);
-  } else if (count > 1) {
-    m6_zelsSortAscend_32f_I(keys, count);
-  }
-  return {keys, static_cast<size_t>(count)};
 }
 
-SplitCandidate searchAxis(const Node& node, int axis, const AxisArrays& arrays) {
-  int32_t spanning = 0, planar = 0;
-  float lo = HUGE_VALF, hi = -HUGE_VALF;
-  for (const Patch& patch : node.patches) {
-    const float start = patch.lowest(axis), end = patch.highest(axis);
-    lo = std::min(lo, start);
-    hi = std::max(hi, end);
-    if (start < end) {
-      arrays.starts[spanning] = start;
-      arrays.ends[spanning++] = end;
-    } else {
-      arrays.planars[planar++] = start;
-    }
+void sort(Keys keys, float* scratch) {
+  if (countOf(keys) > kMaxComparisonSort) {
+    m6_ownRadixSortAccend_32f_k3(keys.data(), scratch, countOf(keys));
+  } else if (countOf(keys) > 1) {
+    m6_zelsSortAscend_32f_I(keys.data(), countOf(keys));
   }
+}
 
+/// The best plane of an axis; if that costs more than `costToBeat`, any candidate that does too.
+SplitCandidate searchAxis(const Node& node, int axis, const AxisArrays& arrays, double costToBeat) {
   const Box& box = node.box;
   const SplitCost model(box.min[axis], box.max[axis], box.extent(_next_idx[axis]),
                         box.extent(_next_idx[axis + 1]));
-  if (spanning > 0) {
-    // The sweeps would find this cut too, but it needs no sorting.
-    if (const auto cut = model.cutEmptySpace(lo, hi, node.count())) return *cut;
-  }
-  if (planar == 0 && spanning <= kMaxCountingSearch)
-    return searchByCounting(arrays.starts, arrays.ends, spanning, model);
+  AxisKeys keys = collectKeys(node.patches, axis, model, arrays);
+  // The sweeps would find this cut too, but it needs no sorting.
+  if (const auto cut = model.cutEmptySpace(keys.lo, keys.hi, keys.count)) return *cut;
 
-  const Keys starts = sorted(arrays.starts, spanning, arrays.scratch);
-  const Keys ends = sorted(arrays.ends, spanning, arrays.scratch);
-  if (planar == 0) return m6_localLeftRightSearch_NS(starts, ends, model);
-  return m6_localLeftRightSearch(starts, ends, sorted(arrays.planars, planar, arrays.scratch), model);
+  if (keys.count >= kMinNarrowed) narrow(keys, model, costToBeat);
+  if (!keys.hasPlanars && countOf(keys.starts) + countOf(keys.ends) <= kMaxCountedKeys) {
+    return searchByCounting(keys, model);
+  }
+  for (const Keys list : {keys.starts, keys.ends, keys.planars}) sort(list, arrays.scratch);
+  return keys.hasPlanars ? m6_localLeftRightSearch(keys, model) : m6_localLeftRightSearch_NS(keys, model);
 }
 
-/// The best plane of each axis, or the cost of a leaf where the axis is not searched.
-class Candidates {
- public:
-  explicit Candidates(const Node& node) : count_(node.count()), leafCost_(node.leafCost()) {
-    for (SplitCandidate& candidate : byAxis_) candidate.cost = leafCost_;
+SplitCandidate searchSmallNode(const Node& node, const AxisArrays& arrays, float qualityFactor) {
+  const SmallNodeSearch search(node.patches, node.box);
+  SplitCandidate best{.cost = node.leafCost};
+  for (int axis = 0; axis < kAxes; ++axis) {
+    const bool isCheaper = node.isWideAlong(axis) && search.covers(axis) && search.cost(axis) <= best.cost;
+    best.cost = isCheaper ? search.cost(axis) : best.cost;
+    best.axis = isCheaper ? axis : best.axis;
   }
-
-  SplitCandidate& operator[](int axis) { return byAxis_[axis]; }
-
-  /// Ties go to the later axis. NaN anywhere accepts nothing.
-  SplitCandidate choose(float qualityFactor) const {
-    int axis = byAxis_[1].cost > byAxis_[0].cost ? 0 : 1;
-    axis = byAxis_[axis].cost < byAxis_[2].cost ? axis : 2;
-
-    SplitCandidate best = byAxis_[axis];
-    const double threshold = std::max(qualityFactor * leafCost_, kThresholdFloor);
-    if (count_ * (leafCost_ - best.cost) > threshold) best.axis = axis;
-    return best;
+  if (node.isWorthSplitting(best.cost, qualityFactor)) {
+    const int axis = best.axis;
+    best = search.candidate(axis);
+    best.axis = axis;
   }
+  for (int axis = 0; axis < kAxes; ++axis) {
+    if (!search.covers(axis) && node.isWideAlong(axis))
+      keepCheaper(best, searchAxis(node, axis, arrays, best.cost), axis);
+  }
+  return best;
+}
 
- private:
-  int32_t count_;
-  double leafCost_;
-  std::array<SplitCandidate, kAxes> byAxis_;
-};
+SplitCandidate searchOnThisThread(const Node& node, const AxisArrays& arrays) {
+  // The longest axis usually wins, and then leaves little to do on the others.
+  int longest = node.box.extent(1) > node.box.extent(0) ? 1 : 0;
+  if (node.box.extent(2) > node.box.extent(longest)) longest = 2;
 
-SplitCandidate searchOnThisThread(const Node& node, const AxisArrays& arrays, float qualityFactor) {
-  const SearchedAxes searched(node.box);
-  Candidates candidates(node);
-  for (const int axis : searched.list()) candidates[axis] = searchAxis(node, axis, arrays);
-  return candidates.choose(qualityFactor);
+  SplitCandidate best{.cost = node.leafCost};
+  for (const int axis : {longest, _next_idx[longest], _next_idx[longest + 1]}) {
+    if (node.isWideAlong(axis)) keepCheaper(best, searchAxis(node, axis, arrays, best.cost), axis);
+  }
+  return best;
 }
 
 SplitCandidate m6_localFindBestSplitSortSearch_MT(const Node& node,
-                                                  const std::array<AxisArrays, kAxes>& axisArrays,
-                                                  float qualityFactor) {
-  const SearchedAxes searched(node.box);
-  if (searched.count == 0) return {};
+                                                  const std::array<AxisArrays, kAxes>& axisArrays) {
+  std::array<int, kAxes> axes{};
+  int axisCount = 0;
+  for (int axis = 0; axis < kAxes; ++axis) {
+    if (node.isWideAlong(axis)) axes[axisCount++] = axis;
+  }
 
-  Candidates candidates(node);
-#pragma omp parallel for schedule(static) num_threads(searched.count) if (ownGetNumThreads() > 1)
-  for (const int axis : searched.list()) candidates[axis] = searchAxis(node, axis, axisArrays[axis]);
-  return candidates.choose(qualityFactor);
+  std::array<SplitCandidate, kAxes> candidates;
+#pragma omp parallel for schedule(static) num_threads(axisCount)
+  for (int i = 0; i < axisCount; ++i)
+    candidates[i] = searchAxis(node, axes[i], axisArrays[axes[i]], node.leafCost);
+
+  SplitCandidate best{.cost = node.leafCost};
+  for (int i = 0; i < axisCount; ++i) keepCheaper(best, candidates[i], axes[i]);
+  return best;
+}
+
+SplitCandidate search(const Node& node, const std::array<AxisArrays, kAxes>& axisArrays,
+                      float qualityFactor) {
+  if (node.patches.size() <= SmallNodeSearch::kMaxPieces)
+    return searchSmallNode(node, axisArrays[0], qualityFactor);
+  if (node.count() <= kMaxSerialSearch || ownGetNumThreads() == 1)
+    return searchOnThisThread(node, axisArrays[0]);
+  return m6_localFindBestSplitSortSearch_MT(node, axisArrays);
 }
 
 }  // namespace
@@ -140,9 +142,11 @@ float qualityFactorOf(float quality) {
 
 SplitCandidate findBestSplit(std::span<const Patch> patches, const Box& box,
                              const std::array<AxisArrays, kAxes>& axisArrays, float qualityFactor) {
-  const Node node{patches, box};
-  if (patches.size() <= kMaxSerialSearch) return searchOnThisThread(node, axisArrays[0], qualityFactor);
-  return m6_localFindBestSplitSortSearch_MT(node, axisArrays, qualityFactor);
+  const Node node(patches, box);
+  if (node.wideAxisCount() < 2) return {};
+  SplitCandidate best = search(node, axisArrays, qualityFactor);
+  best.split += 0.0f;  // Of -0 and +0, which is found depends on the search, and so on the threads.
+  return node.isWorthSplitting(best.cost, qualityFactor) ? best : SplitCandidate{};
 }
 
 }  // namespace zel

@@ -151,6 +151,45 @@ TEST(TreeBuild, LeadsFromEveryTriangleToAShortListThatHoldsIt) {
   }
 }
 
+/// Clips `polygon` down the tree, and counts the leaves that it reaches into but that omit `triangle`.
+int leavesMissing(TreeNode node, const std::vector<std::array<double, 3>>& polygon, int32_t triangle) {
+  constexpr double kRounding = 1e-5;
+  if (polygon.empty()) return 0;
+  if (node.isLeaf()) return std::ranges::count(trianglesOf(node), triangle) != 1;
+
+  int missing = 0;
+  for (const int side : {0, 1}) {
+    const auto depth = [&](const auto& p) {
+      return (p[node.axis()] - node.split()) * (2 * side - 1) - kRounding;
+    };
+    std::vector<std::array<double, 3>> part;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+      const auto &p = polygon[i], &q = polygon[(i + 1) % polygon.size()];
+      if (depth(p) > 0) part.push_back(p);
+      if ((depth(p) > 0) == (depth(q) > 0)) continue;
+      const double t = depth(p) / (depth(p) - depth(q));
+      part.push_back({std::lerp(p[0], q[0], t), std::lerp(p[1], q[1], t), std::lerp(p[2], q[2], t)});
+    }
+    missing += leavesMissing(node.child(side), part, triangle);
+  }
+  return missing;
+}
+
+TEST(TreeBuild, ListsATriangleInEveryLeafThatItCrosses) {
+  Mesh mesh = soupInRoom(1000);
+  mesh.append(randomTriangles(30, 1, 2));
+  const Built tree = build(mesh);
+  ASSERT_EQ(tree.status, StatusOk);
+  for (int32_t triangle = 0; triangle < mesh.triCount(); ++triangle) {
+    std::vector<std::array<double, 3>> corners;
+    for (int corner = 0; corner < 3; ++corner) {
+      const auto [x, y, z] = mesh.corner(triangle, corner);
+      corners.push_back({x, y, z});
+    }
+    ASSERT_EQ(leavesMissing(tree.root(), corners, triangle), 0) << triangle;
+  }
+}
+
 TEST(TreeBuild, HonoursDepthQualityAndSceneBox) {
   const Mesh mesh = soupInRoom(1000);
   EXPECT_EQ(depthOf(build(mesh, psah(7)).root()), 7);

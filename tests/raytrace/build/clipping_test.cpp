@@ -58,6 +58,20 @@ TEST_F(Pieces, ShareTheVerticesOnACut) {
   EXPECT_THAT(cornersOf(right), ElementsAre(Vertex{3, 1, 2}, Vertex{2, 2, 4}, Vertex{2, 1, 2}));
 }
 
+TEST_F(Pieces, MayHaveFarMoreThanNineVertices) {
+  // A parabola, closed by its chord. Cutting off the lowest vertex adds one.
+  std::vector<Vertex> corners;
+  for (float y = -15; y <= 14; ++y) corners.push_back({y * y, y, 0});
+  std::vector<VertexRef> refs;
+  for (const Vertex& corner : corners) refs.push_back(corner.data());
+  Patch left, right;
+  ASSERT_EQ(m6_localPatchCut({30, 15 << 15, refs.data()}, left, right, 0.5f, 0, workspace), StatusOk);
+  EXPECT_EQ(left.vertexCount(), 3);
+  EXPECT_EQ(right.vertexCount(), 31);
+  EXPECT_EQ(right.highest(0), 225);
+  EXPECT_EQ(m6_localPatchCut(right, left, right, 0.75f, 0, workspace), StatusInternalMismatch);
+}
+
 TEST(Pools, GrowForAnyRequestAndUseBlocksAgainAfterARollBack) {
   const AllocationWatch watch;
   Budget budget(4 * kBlockBytes);
