@@ -209,24 +209,14 @@ ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t
  * Builds a KD-tree, and stores its root in `*ppTree` and its size in bytes in `*pSize`. `params` points
  * to a KDTreeBuildParamsSimple or a KDTreeBuildParamsPSAH. Release the tree with zelrKDTreeFree. After
  * a failure nothing stays allocated. The surface-area build is threaded, on three threads at most. It takes
- * memory in blocks of 16 MiB, and a limit of 64 is too low even for one triangle: be generous.
+ * memory in blocks of 16 MiB: one triangle needs a limit of 81, a million about 350. The tree itself is not
+ * charged. Triangles with a NaN or infinite coordinate are left out.
  *
  * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
-<<<<<<< HEAD
  * `params`; StatusUnknownBuildTag; StatusBadBuildParameter. Then, for the surface-area build:
  * StatusMemoryShort unless the limit covers a little over 32 MiB, 12 bytes a vertex and 84 a triangle;
  * StatusBadSize for a vertex index out of range; StatusBudgetExhausted when it comes to need more than
  * the limit; StatusInternalMismatch. Either build gives StatusMemoryShort when an allocation fails.
-=======
- * `params`; StatusUnknownBuildTag; StatusBadBuildParameter; StatusMemoryShort.
- *
- * The surface-area build takes its working memory in blocks of 16 MiB: one triangle needs a limit of 81,
- * a million about 350. The tree itself is not charged. It gives StatusMemoryShort for a limit below about
- * 32 MiB + 12 vertCount + 84 triCount bytes, or more than 2^26 triangles; StatusBadSize for a vertex
- * index out of range; StatusBudgetExhausted when the limit is spent; StatusInternalMismatch if rounding
- * defeats it. Triangles with a NaN or infinite coordinate are left out, and boxes of 1e-5 or less on two
- * axes are not split. Threaded, on up to three threads; the tree does not depend on their number.
->>>>>>> a583db6 (Narrow the split search by binning, and search small nodes on three axes at once)
  */
 ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices,
                                           const int32_t* triangles, int32_t vertCount, int32_t triCount,
