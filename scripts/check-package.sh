@@ -10,8 +10,9 @@ cmake --install build/release --prefix "$prefix"
 library=$(find "$prefix" -name libzelrt.so)
 libdir=$(dirname "$library")
 
-echo "The dynamic symbols are the functions of the header, and no others"
+echo "The dynamic symbols are the 52 functions of the header, and no others"
 declared=$(cc -E -P "$prefix/include/zelrt.h" | grep -oE '\bzelr\w+' | sort)
+test "$(wc -l <<<"$declared")" = 52
 diff <(echo "$declared") <(nm -D --defined-only --format=just-symbols "$library" | sort)
 
 echo "The library needs no C++ runtime and has no writable data of its own"

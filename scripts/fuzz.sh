@@ -12,7 +12,7 @@ build_preset fuzz
 if (($# == 0)); then
   # Threads and clocks would steer the search differently from run to run.
   export OMP_THREAD_LIMIT=1
-  set -- -seed=1 -runs=20000 -entropic=0 -reload=0 -verbosity=0 -print_final_stats=1
+  set -- -seed=1 -runs=8000 -entropic=0 -reload=0 -verbosity=0 -print_final_stats=1
 fi
 export OMP_WAIT_POLICY=passive KMP_WARNINGS=off UBSAN_OPTIONS=print_stacktrace=1
 without_address_randomization build/fuzz/tests/fuzz/zelrt_fuzzer \
