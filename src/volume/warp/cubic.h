@@ -26,9 +26,9 @@ class Cubic {
     const unsigned interior =
         (isInterior(x, region.xMax) & isInterior(y, region.yMax) & isInterior(z, region.zMax)).bits();
     const auto i = indexesOf(x.index), j = indexesOf(y.index), k = indexesOf(z.index);
-    finish(x, y, z, interior, out, [&](int lane) {
-      return sumColumns(i[lane] - 1, j[lane] - 1, k[lane] - 1, weights(y, lane), weights(z, lane));
-    });
+    const CubicWeights wy = weightsOf(y), wz = weightsOf(z);
+    finish(x, y, z, interior, out,
+           [&](int lane) { return sumColumns(i[lane] - 1, j[lane] - 1, k[lane] - 1, wy[lane], wz[lane]); });
   }
 
   bool canFollow(const Segment& segment) const {
@@ -47,7 +47,7 @@ class Cubic {
           z_(positionOf(Double4(segment.z))),
           firstWindow_(std::max(truncateToInt(segment.xLow), 1) - 1) {
       const ptrdiff_t lastWindow = std::min(truncateToInt(segment.xHigh), sampler.src_.region.xMax - 2) - 1;
-      const Float4 wy = sampler.weights(y_, 0), wz = sampler.weights(z_, 0);
+      const Float4 wy = sampler.weightsOf(y_)[0], wz = sampler.weightsOf(z_)[0];
       const auto sumWindow = [&](ptrdiff_t i) {
         sampler.sumColumns(i, y_.index[0] - 1, z_.index[0] - 1, wy, wz).store(sums_ + (i - firstWindow_));
       };
@@ -79,7 +79,7 @@ class Cubic {
     return (axis.index > 0) & (axis.index < last - 1);
   }
 
-  Float4 weights(const Position4& axis, int lane) const { return cubicWeights(*table_, axis.fraction[lane]); }
+  CubicWeights weightsOf(const Position4& axis) const { return {*table_, axis.fraction}; }
 
   /// The four columns of the window that starts at (i, j, k), each summed over its rows and planes.
   Float4 sumColumns(ptrdiff_t i, ptrdiff_t j, ptrdiff_t k, Float4 wy, Float4 wz) const {
@@ -96,8 +96,9 @@ class Cubic {
   template <class ColumnsOf>
   void finish(const Position4& x, const Position4& y, const Position4& z, unsigned interior, T* out,
               const ColumnsOf& columnsOf) const {
+    const CubicWeights wx = weightsOf(x);
     const auto termsOf = [&](int lane) {
-      return (interior >> lane & 1) != 0 ? columnsOf(lane) * weights(x, lane) : Float4(0.0f);
+      return (interior >> lane & 1) != 0 ? columnsOf(lane) * wx[lane] : Float4(0.0f);
     };
     Float4 a = termsOf(0), b = termsOf(1), c = termsOf(2), d = termsOf(3);
     transpose(a, b, c, d);
@@ -128,9 +129,10 @@ class Cubic {
     const Source<T>& src = sampler.src_;
     forEachLane(lanes, [&](int lane) {
       const auto along = [&](const Position4& axis, int32_t last) {
-        return [taps = clampedTaps(axis.index[lane], last), w = sampler.weights(axis, lane)](const auto& at) {
-          return ((w[0] * at(taps[0]) + w[1] * at(taps[1])) + w[2] * at(taps[2])) + w[3] * at(taps[3]);
-        };
+        return
+            [taps = clampedTaps(axis.index[lane], last), w = sampler.weightsOf(axis)[lane]](const auto& at) {
+              return ((w[0] * at(taps[0]) + w[1] * at(taps[1])) + w[2] * at(taps[2])) + w[3] * at(taps[3]);
+            };
       };
       const auto alongX = along(x, src.region.xMax);
       const auto alongY = along(y, src.region.yMax);

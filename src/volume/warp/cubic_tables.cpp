@@ -18,13 +18,26 @@ constexpr Kernel mitchellNetravali(double b, double c) {
           {-b - 6 * c, 6 * b + 30 * c, -12 * b - 48 * c, 8 * b + 24 * c}};
 }
 
+constexpr CubicTable::Step stepOf(const CubicTable& table, int i) {
+  const int mirrored = kEntriesPerVoxel - 1 - i;
+  const int entries[] = {kEntriesPerVoxel + i, i, mirrored, kEntriesPerVoxel + mirrored};
+  CubicTable::Step step{};
+  for (int tap = 0; tap < kLanes; ++tap) {
+    step.entry[tap] = static_cast<float>(entries[tap]);
+    step.value[tap] = table.entries[entries[tap]];
+    step.riseToNext[tap] = table.entries[entries[tap] + 1] - step.value[tap];
+  }
+  return step;
+}
+
 constexpr CubicTable tableOf(const Kernel& kernel) {
   CubicTable table{};
   for (int i = 0; i < kKernelRadius * kEntriesPerVoxel; ++i) {
     const double d = static_cast<double>(i) / kEntriesPerVoxel;
     const Sixths& p = d < 1 ? kernel.inner : kernel.outer;
-    table[i] = static_cast<float>((((p[0] * d + p[1]) * d + p[2]) * d + p[3]) / 6);
+    table.entries[i] = static_cast<float>((((p[0] * d + p[1]) * d + p[2]) * d + p[3]) / 6);
   }
+  for (int i = 0; i < kEntriesPerVoxel; ++i) table.steps[i] = stepOf(table, i);
   return table;
 }
 

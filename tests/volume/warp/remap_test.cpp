@@ -129,7 +129,7 @@ TEST(VolumeRemap, ChecksItsArgumentsInOrder) {
 
 TEST(CubicTables, SampleTheirKernels) {
   for (const int32_t code : {InterCubic, InterBSpline, InterCatmullRom, InterCubicBC}) {
-    const warp::CubicTable& table = warp::cubicTableOf(code);
+    const auto& table = warp::cubicTableOf(code).entries;
     for (size_t i = 0; i < table.size(); ++i) {
       const double exact = cubicKernel(code, static_cast<double>(i) / 100);
       EXPECT_NEAR(table[i], exact, std::abs(exact) * 0x1p-23) << code << ' ' << i;
