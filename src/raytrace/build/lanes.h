@@ -47,6 +47,7 @@ inline constexpr std::array<LanePacking, 1 << kLanes> kLanePackings = [] {
   std::array<LanePacking, 1 << kLanes> packings{};
   for (size_t mask = 0; mask < packings.size(); ++mask) {
     size_t packed = 0;
+    // NOLINTNEXTLINE(bugprone-too-small-loop-variable): the bound is a small constant.
     for (uint8_t byte = 0; byte < sizeof(Float4); ++byte) {
       if (mask >> (byte / sizeof(float)) & 1) packings[mask].bytes[packed++] = byte;
     }
