@@ -14,50 +14,78 @@ namespace {
 template <int32_t Value>
 using Fixed = std::integral_constant<int32_t, Value>;
 
-/// The running sums of `Groups` times eight consecutive outputs.
+/// The running sums of eight consecutive outputs.
 ///
 /// Eight samples loaded at x are the pairs that outputs x, x + 2, x + 4 and x + 6 need, and those at
 /// x + 1 serve the outputs between. Keeping the two apart until the end saves every shuffle.
-template <int Groups>
-class VectorSums {
+class EightSums {
  public:
-  static constexpr int32_t kWidth = Groups * Short8::kLanes;
+  static constexpr int32_t kWidth = Short8::kLanes;
 
   void addPair(const int16_t* samples, const TapPairBlock& block) {
     const Short8 taps = Short8::load(&block);
-    add(samples, taps, samples + 1, taps);
+    add(multiplyAddPairs(Short8::load(samples), taps), multiplyAddPairs(Short8::load(samples + 1), taps));
   }
 
   /// The odd outputs take their sample second, as a pair that began with it would end past the window.
   void addLastTap(const int16_t* samples, const TapPairBlock& block) {
-    const Short8 tapAndZero = Short8::load(&block);
-    const Short8 zeroAndTap = (Int4(tapAndZero.v) << 16).v;
-    add(samples, tapAndZero, samples, zeroAndTap);
+    const Short8 tapAndZero = Short8::load(&block), zeroAndTap = (Int4(tapAndZero.v) << 16).v;
+    const Short8 eight = Short8::load(samples);
+    add(multiplyAddPairs(eight, tapAndZero), multiplyAddPairs(eight, zeroAndTap));
   }
 
-  void store(int32_t* sums, const int32_t* addends) const {
-    for (int g = 0; g < Groups; ++g) {
-      const Int4 halves[] = {interleaveLow(even_[g], odd_[g]), interleaveHigh(even_[g], odd_[g])};
-      for (int h = 0; h < 2; ++h) {
-        const int x = g * Short8::kLanes + h * kLanes;
-        (addends ? halves[h] + Int4::load(addends + x) : halves[h]).store(sums + x);
-      }
-    }
+  void store(int32_t* sums) const {
+    interleaveLow(even_, odd_).store(sums);
+    interleaveHigh(even_, odd_).store(sums + kLanes);
+  }
+
+  void storeAdded(int32_t* sums, const int32_t* addends) const {
+    (interleaveLow(even_, odd_) + Int4::load(addends)).store(sums);
+    (interleaveHigh(even_, odd_) + Int4::load(addends + kLanes)).store(sums + kLanes);
   }
 
  private:
-  void add(const int16_t* evenSamples, Short8 evenTaps, const int16_t* oddSamples, Short8 oddTaps) {
-    for (int g = 0; g < Groups; ++g) {
-      even_[g] += multiplyAddPairs(Short8::load(evenSamples + g * Short8::kLanes), evenTaps);
-      odd_[g] += multiplyAddPairs(Short8::load(oddSamples + g * Short8::kLanes), oddTaps);
-    }
+  void add(Int4 even, Int4 odd) {
+    even += even_;
+    odd += odd_;
+    // Left free to regroup the additions, the compiler forms all products first and spills them.
+    asm("" : "+x"(even.v), "+x"(odd.v));
+    even_ = even;
+    odd_ = odd;
   }
 
-  Int4 even_[Groups]{}, odd_[Groups]{};
+  Int4 even_ = 0, odd_ = 0;
 };
 
-/// The same for one output.
-class ScalarSum {
+/// Two runs of sums side by side, which share each load of taps.
+template <class Half>
+class Doubled {
+ public:
+  static constexpr int32_t kWidth = 2 * Half::kWidth;
+
+  void addPair(const int16_t* samples, const TapPairBlock& block) {
+    left_.addPair(samples, block);
+    right_.addPair(samples + Half::kWidth, block);
+  }
+  void addLastTap(const int16_t* samples, const TapPairBlock& block) {
+    left_.addLastTap(samples, block);
+    right_.addLastTap(samples + Half::kWidth, block);
+  }
+  void store(int32_t* sums) const {
+    left_.store(sums);
+    right_.store(sums + Half::kWidth);
+  }
+  void storeAdded(int32_t* sums, const int32_t* addends) const {
+    left_.storeAdded(sums, addends);
+    right_.storeAdded(sums + Half::kWidth, addends + Half::kWidth);
+  }
+
+ private:
+  Half left_, right_;
+};
+
+/// For rows too short for a vector.
+class OneSum {
  public:
   static constexpr int32_t kWidth = 1;
 
@@ -67,10 +95,8 @@ class ScalarSum {
   void addLastTap(const int16_t* samples, const TapPairBlock& block) {
     sum_ += samples[0] * block.pairs[0].a;
   }
-  void store(int32_t* sum, const int32_t* addend) const {
-    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): it supposes that an addend equal to `sum` is null.
-    *sum = static_cast<int32_t>(sum_ + (addend ? *addend : 0));
-  }
+  void store(int32_t* sum) const { *sum = static_cast<int32_t>(sum_); }
+  void storeAdded(int32_t* sum, const int32_t* addend) const { *sum = static_cast<int32_t>(sum_ + *addend); }
 
  private:
   uint32_t sum_ = 0;
@@ -85,13 +111,10 @@ struct Convolution {
   int32_t kernelHeight;
 
   template <class Sums>
-  [[gnu::always_inline]] Sums at(int32_t x) const {
+  Sums at(int32_t x) const {
     Sums sums;
     const TapPairBlock* block = blocks;
-    // Unrolled, these loops tempt the compiler to form all products first and spill them.
-#pragma GCC unroll 1
     for (const Rows<const int16_t>& rows : planes) {
-#pragma GCC unroll 1
       for (int32_t r = 0; r < kernelHeight; ++r) {
         const int16_t* samples = rows[r] + x;
         for (int32_t pair = 0; pair < kernelWidth / 2; ++pair, samples += 2) sums.addPair(samples, *block++);
@@ -106,35 +129,41 @@ struct Convolution {
 template <class Sums, class Convolution>
 int32_t sumSteps(const Convolution& convolution, int32_t* sums, int32_t x, int32_t width, bool accumulate) {
   for (; width - x >= Sums::kWidth; x += Sums::kWidth) {
-    convolution.template at<Sums>(x).store(sums + x, accumulate ? sums + x : nullptr);
+    const auto step = convolution.template at<Sums>(x);
+    if (accumulate) {
+      step.storeAdded(sums + x, sums + x);
+    } else {
+      step.store(sums + x);
+    }
   }
   return x;
 }
 
 template <class Convolution>
-void sumRow(const Convolution convolution, int32_t* sums, int32_t width, bool accumulate) {
-  using Long = VectorSums<kIs32Bit ? 2 : 4>;  // Half of the vector registers.
-  using Short = VectorSums<1>;
-  if (width < Short::kWidth) {
-    sumSteps<ScalarSum>(convolution, sums, 0, width, accumulate);
+[[gnu::flatten]] void sumRow(const Convolution convolution, int32_t* sums, int32_t width, bool accumulate) {
+  // The longest step keeps its sums in half of the vector registers.
+  using LongestStep = std::conditional_t<kIs32Bit, Doubled<EightSums>, Doubled<Doubled<EightSums>>>;
+  if (width < EightSums::kWidth) {
+    sumSteps<OneSum>(convolution, sums, 0, width, accumulate);
     return;
   }
 
   // The last step overlaps the one before it, so it must add to what was there at the start.
-  const int32_t last = width - Short::kWidth;
-  int32_t lastAddends[Short::kWidth]{};
-  if (accumulate) std::copy_n(sums + last, Short::kWidth, lastAddends);
+  const int32_t last = width - EightSums::kWidth;
+  int32_t lastAddends[EightSums::kWidth]{};
+  if (accumulate) std::copy_n(sums + last, EightSums::kWidth, lastAddends);
 
-  int32_t x = sumSteps<Long>(convolution, sums, 0, width, accumulate);
-  x = sumSteps<Short>(convolution, sums, x, width, accumulate);
-  if (x < width) convolution.template at<Short>(last).store(sums + last, lastAddends);
+  int32_t x = sumSteps<LongestStep>(convolution, sums, 0, width, accumulate);
+  x = sumSteps<Doubled<EightSums>>(convolution, sums, x, width, accumulate);
+  x = sumSteps<EightSums>(convolution, sums, x, width, accumulate);
+  if (x < width) convolution.template at<EightSums>(last).storeAdded(sums + last, lastAddends);
 }
 
 template <int32_t Extent>
 void sumCube(const Window& window, int32_t* sums, const TapPairBlock* blocks, int32_t width) {
-  Convolution<Extent, Fixed<Extent>> cube{{}, blocks, {}, Extent};
-  for (int32_t p = 0; p < Extent; ++p) cube.planes[p] = window[p];
-  sumRow(cube, sums, width, false);
+  std::array<Rows<const int16_t>, Extent> planes;
+  for (int32_t p = 0; p < Extent; ++p) planes[p] = window[p];
+  sumRow(Convolution<Extent, Fixed<Extent>>{planes, blocks, {}, Extent}, sums, width, false);
 }
 
 }  // namespace
