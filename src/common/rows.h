@@ -8,6 +8,7 @@
 namespace zel {
 
 inline constexpr size_t kVectorBytes = 16;
+inline constexpr size_t kCacheLineBytes = 64;
 
 template <class T>
 T* offsetBytes(T* pointer, ptrdiff_t bytes) {

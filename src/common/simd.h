@@ -31,6 +31,11 @@ struct Mask4 {
   friend Mask4 operator~(Mask4 a) { return a ^ full(); }
 };
 
+/// Two bits for each lane of `low`, then of `high`.
+inline int bitsOf(Mask4 low, Mask4 high) {
+  return _mm_movemask_epi8(_mm_packs_epi32(_mm_castps_si128(low.v), _mm_castps_si128(high.v)));
+}
+
 /// `a & ~b`.
 inline Mask4 andNot(Mask4 a, Mask4 b) { return {_mm_andnot_ps(b.v, a.v)}; }
 

@@ -11,7 +11,6 @@
 namespace zel {
 namespace {
 
-constexpr size_t kCacheLineBytes = 64;
 constexpr size_t kStreamingChunkBytes = 256 << 10;
 
 // Below these sizes the cache query would cost more than streaming could save.

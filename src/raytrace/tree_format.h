@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 
+#include "common/rows.h"
 #include "zelrt.h"
 
 namespace zel {
@@ -59,21 +60,24 @@ class SidePerAxis {
   uint32_t pattern_;
 };
 
-/// A node in its place in a tree. As cheap to copy as a pointer.
+/// A node and its place in a tree. Pass it by value.
 class TreeNode {
  public:
   TreeNode() = default;
-  explicit TreeNode(const KDTreeNode* node) : node_(node) {}
+  explicit TreeNode(const KDTreeNode* place) : node_(*place), place_(place) {}
 
-  bool isLeaf() const { return node_->link < 0; }
+  /// Keeps the compiler from putting off the read of this node until it is used.
+  void readNow() { asm volatile("" : "+r"(node_.link), "+r"(node_.payload)); }
+
+  bool isLeaf() const { return node_.link < 0; }
 
   // Inner nodes. The left child is the side below the split.
-  int axis() const { return node_->link & node_bits::kAxis; }
-  float split() const { return std::bit_cast<float>(node_->payload); }
+  int axis() const { return node_.link & node_bits::kAxis; }
+  float split() const { return std::bit_cast<float>(node_.payload); }
   /// `side` is 0 for the left child and 1 for the right.
   TreeNode child(int side) const { return TreeNode(pair() + side); }
   TreeNode child(SidePerAxis sides) const {
-    return TreeNode(after<KDTreeNode>(pair(), sides.byteOffset(node_->link)));
+    return TreeNode(offsetBytes(pair(), sides.byteOffset(node_.link)));
   }
   TreeNode left() const { return child(0); }
   TreeNode right() const { return child(1); }
@@ -81,19 +85,20 @@ class TreeNode {
   /// Starts to fetch what follows the children. Near the leaves, that is most of the subtree.
   void prefetchDescendants() const {
     for (size_t line = 1; line <= kLinesAhead; ++line)
-      __builtin_prefetch(after<char>(pair(), line * kCacheLineBytes));
+      __builtin_prefetch(offsetBytes(pair(), line * kCacheLineBytes));
   }
 
   // Leaves.
-  bool isEmpty() const { return node_->payload == 0; }
-  bool isInline() const { return node_->payload < 0; }
+  bool isEmpty() const { return node_.payload == 0; }
+  bool isInline() const { return node_.payload < 0; }
 
   /// The leaf's triangle indexes; those of an inline leaf are unpacked into `room`. Of two, the link's
   /// comes first; three come in ascending order.
   std::span<const int32_t> triangles(InlineIndexes& room) const {
     using namespace node_bits;
-    const auto [link, payload] = *node_;
-    if (!isInline()) return {after<int32_t>(node_, -link), static_cast<size_t>(payload)};
+    const auto [link, payload] = node_;
+    if (!isInline())
+      return {reinterpret_cast<const int32_t*>(offsetBytes(place_, -link)), static_cast<size_t>(payload)};
 
     const int count = payload & kInlineCount;
     const int32_t median = (payload >> kIndexShift) & kPayloadIndex;
@@ -104,19 +109,14 @@ class TreeNode {
   }
 
  private:
-  static constexpr size_t kCacheLineBytes = 64;
   static constexpr size_t kLinesAhead = 3;
 
-  template <class T>
-  static const T* after(const KDTreeNode* node, size_t bytes) {
-    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(node) + bytes);
-  }
-
   const KDTreeNode* pair() const {
-    return after<KDTreeNode>(node_, static_cast<uint32_t>(node_->link & node_bits::kPairOffset));
+    return offsetBytes(place_, static_cast<uint32_t>(node_.link & node_bits::kPairOffset));
   }
 
-  const KDTreeNode* node_;
+  KDTreeNode node_;
+  const KDTreeNode* place_;
 };
 
 // Offsets are in bytes, forwards from the node that is being encoded.

@@ -17,8 +17,8 @@ struct Eight {
   template <std::convertible_to<Half> Scalar>
   Eight(Scalar value) : first(value), second(first) {}
 
+  int bits() const { return bitsOf(first, second); }
   bool any() const { return (first | second).any(); }
-  bool all() const { return (first & second).all(); }
   bool none() const { return !any(); }
 
   friend Eight operator+(Eight a, Eight b) { return {a.first + b.first, a.second + b.second}; }

@@ -37,16 +37,17 @@ template <class Packet>
 struct PacketInterval {
   using Real = typename Packet::Real;
 
-  Real tmin, tmax;
-  typename Packet::Mask active;
+  static constexpr bool kRetracesLastWalk = false;
 
-  bool startsAfter(Real t) const { return (active & (tmin <= t)).none(); }
-  bool endsBefore(Real t) const { return (active & (t <= tmax)).none(); }
+  Real tmin, tmax;
+  int active;  ///< As Packet::Mask::bits() has them.
+
+  bool startsAfter(Real t) const { return (active & (tmin <= t).bits()) == 0; }
+  bool endsBefore(Real t) const { return (active & (t <= tmax).bits()) == 0; }
 
   void endAt(Real t) {
-    const Real end = min(t, tmax);
-    active = active & (tmin <= end);
-    tmax = max(end, tmin);
+    active &= (tmin <= t).bits();
+    tmax = max(min(t, tmax), tmin);
   }
 };
 
@@ -61,7 +62,7 @@ PacketInterval<Packet> clipToBox(const Packet& packet, const Rays<Real, Origin>&
     tmin = max(min(toLow, toHigh), tmin);
     tmax = min(max(toLow, toHigh), tmax);
   }
-  return {tmin, tmax, packet.lanes() & (tmin < tmax)};
+  return {tmin, tmax, (packet.lanes() & (tmin < tmax)).bits()};
 }
 
 /// The last four triangles tested. Neighbouring leaves often share triangles, and a second test of one
@@ -107,9 +108,8 @@ struct NearestHitsSearch {
                 int32_t index) {
     if (mailbox.seen(index)) return Progress::Searching;
     const auto crossing = crossingOf(rays, record);
+    // Leaving early when every lane misses costs more in mispredictions than it saves.
     const auto outside = lanesOutside(crossing);
-    if (outside.all()) return Progress::Searching;
-
     const Real reciprocal = refinedReciprocal(crossing.dn);
     const Real t = crossing.tn * reciprocal;
     const auto hit = exclusions.allowed(andNot((0.0f < t) & (t < distance), outside), index);
@@ -121,8 +121,8 @@ struct NearestHitsSearch {
   }
 
   bool continuesAfter(PacketInterval<Packet>& interval) const {
-    interval.active = interval.tmax < distance;
-    return interval.active.any();
+    interval.active = (interval.tmax < distance).bits();
+    return interval.active != 0;
   }
 
   void store(const Packet& packet, const HitPlanes& hits, typename Packet::Mask lanes) const {

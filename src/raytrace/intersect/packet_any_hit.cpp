@@ -37,11 +37,10 @@ struct OccludersSearch {
 
   Progress test(const Rays<Real, float>& rays, const PacketInterval<Packet>& interval,
                 const TriangleAccel& triangle, int32_t index) {
-    if (kHeedsActiveOnly && (interval.active & unblocked).none()) return Progress::Searching;
+    if (kHeedsActiveOnly && (interval.active & unblocked.bits()) == 0) return Progress::Searching;
     const auto crossing = crossingOf(rays, triangle);
     const Mask outside = lanesOutside(crossing);
-    if (kHeedsActiveOnly ? andNot(interval.active, outside).none() : outside.all())
-      return Progress::Searching;
+    if (kHeedsActiveOnly && (interval.active & ~outside.bits()) == 0) return Progress::Searching;
 
     const Mask hit = andNot(lanesWithinSegment(crossing), outside);
     occluder = select(hit, Index(index), occluder);
@@ -50,7 +49,7 @@ struct OccludersSearch {
   }
 
   bool continuesAfter(PacketInterval<Packet>& interval) const {
-    interval.active = unblocked;
+    interval.active = unblocked.bits();
     return true;
   }
 };
@@ -64,7 +63,7 @@ void recordBlocked(const OcclusionPlanes& planes, const Packet& packet, typename
 
 template <class Packet>
 OccludersSearch<Packet> tracePacket(const OcclusionQuery& query, const Packet& packet, int octant) {
-  const PacketInterval<Packet> segments = {0.0f, kSegmentEnd + kIntervalMargin, packet.lanes()};
+  const PacketInterval<Packet> segments = {0.0f, kSegmentEnd + kIntervalMargin, packet.lanes().bits()};
   OccludersSearch<Packet> search = {packet.lanes()};
   traverse(query.scene, loadRays(query.block, packet, octant), segments, search);
   recordBlocked(query.planes, packet, search.occluder, andNot(packet.lanes(), search.unblocked));

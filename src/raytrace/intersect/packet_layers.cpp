@@ -42,15 +42,14 @@ void tracePacket(const LayerQuery& query, const Packet& packet, int octant) {
 
   HitPlanes hits = query.hits;
   Real bound = packet.load(hits.distance), travelled = 0.0f;
-  auto interval = clipToBox(packet, rays, box, bound);
-  interval.tmax = interval.tmax + kIntervalMargin;
-  interval.active = packet.lanes() & (interval.tmin < interval.tmax);
+  const auto inBox = clipToBox(packet, rays, box, bound);
+  Real tmin = inBox.tmin, tmax = inBox.tmax + kIntervalMargin;
+  auto active = packet.lanes() & (tmin < tmax);
   RecentLayers<Packet> recent;
 
-  for (int32_t layer = 0; interval.active.any(); ++layer) {
-    NearestHitsSearch<Packet, Mailbox, const RecentLayers<Packet>&> search = {keep(interval.active, bound),
-                                                                              recent};
-    traverse(query.scene, rays, interval, search);
+  for (int32_t layer = 0; active.any(); ++layer) {
+    NearestHitsSearch<Packet, Mailbox, const RecentLayers<Packet>&> search = {keep(active, bound), recent};
+    traverse(query.scene, rays, PacketInterval<Packet>{tmin, tmax, active.bits()}, search);
     const auto hit = kNoTriangle < search.triangle;
     rays.advance(keep(hit, search.distance));
     search.distance = travelled = travelled + search.distance;
@@ -61,7 +60,9 @@ void tracePacket(const LayerQuery& query, const Packet& packet, int octant) {
     hits = hits.advancedBy(query.block.count());
     bound = kUnbounded;
     packet.store(hits.distance, bound, hit);
-    interval = {0.0f, clipToBox(packet, rays, box, bound).tmax + kIntervalMargin, hit};
+    tmin = 0.0f;
+    tmax = clipToBox(packet, rays, box, bound).tmax + kIntervalMargin;
+    active = hit;
   }
 }
 

@@ -18,7 +18,7 @@ void tracePacket(const NearestQuery<Origins>& query, const Packet& packet, int o
   const auto rays = loadRays(query.block, packet, octant);
   const auto bound = keep(packet.lanes(), packet.load(query.hits.distance));
   auto interval = clipToBox(packet, rays, *query.scene.boundBox, bound);
-  if (interval.active.none()) return;
+  if (interval.active == 0) return;
   interval.tmax = interval.tmax + kIntervalMargin;
 
   NearestHitsSearch<Packet, Recent> search = {bound};

@@ -14,6 +14,8 @@ using Ray = Rays<float>;
 
 /// A plane within `epsilon` of the interval cuts it, so both of its sides are searched.
 struct RayInterval {
+  static constexpr bool kRetracesLastWalk = true;
+
   float tmin, tmax;
   float epsilon;
 

@@ -27,6 +27,7 @@ Progress searchLeaf(TreeNode leaf, const TriangleAccel* records, const Rays& ray
 /// `Interval` is the stretch tmin..tmax of the rays that lies in the current node:
 ///   startsAfter(t), endsBefore(t)   whether all of it is on one side of the distance t
 ///   endAt(t)                        keeps the part before t
+///   kRetracesLastWalk               whether the processor can be expected to predict the walk's choices
 /// `Search` holds the question and its answer so far:
 ///   test(rays, interval, triangle, index)
 ///   continuesAfter(interval)        whether anything beyond tmax could change the answer; for a packet,
@@ -41,16 +42,22 @@ void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interva
   for (TreeNode node(scene.kdTree);;) {
     while (!node.isLeaf()) {
       const Real tsplit = rays.distanceToPlane(node.axis(), node.split());
-      const TreeNode near = node.child(nearSides), far = node.child(farSides);
+      // After a mispredicted choice, the other child is then already at hand.
+      TreeNode near = node.child(nearSides), far = node.child(farSides);
+      near.readNow();
+      far.readNow();
       node.prefetchDescendants();
       if (interval.startsAfter(tsplit)) {
         node = far;
         continue;
       }
       node = near;
-      if (interval.endsBefore(tsplit)) continue;
+      const bool reachesFar = !interval.endsBefore(tsplit);
+      if (Interval::kRetracesLastWalk && !reachesFar) continue;
+      // Harmless when the far child is not reached, and cheaper than a branch that is often mispredicted.
       deferredNodes[deferred] = far;
-      deferredEnds[deferred++] = interval.tmax;
+      deferredEnds[deferred] = interval.tmax;
+      deferred += reachesFar;
       interval.endAt(tsplit);
     }
 

@@ -21,7 +21,6 @@ namespace {
 constexpr int64_t kMaxFastTapSum = 3 * INT16_MAX;
 constexpr int32_t kMinFastWidth = 16;
 constexpr int32_t kMinFastKernelExtent = 3;
-constexpr int32_t kCacheLineBytes = 64;
 
 enum class Shape { Cube3, Cube5, General };
 
