@@ -46,4 +46,23 @@ void forEachSlab(VolumeSize size, const Work& work) {
   }
 }
 
+/// Calls `work(firstPlane, planeCount)` for runs of planes that cover `size`, on the same team as
+/// forEachSlab. For work whose cost differs from plane to plane: each thread takes the next run when it
+/// has finished one.
+template <class Work>
+void forEachPlaneRun(VolumeSize size, const Work& work) {
+  if (!isThreaded(size)) {
+    work(0, size.depth);
+    return;
+  }
+  // Neighbouring planes read the same source rows, so runs are no shorter than balance asks for.
+  constexpr int32_t kRunsPerThread = 8;
+  const int32_t threads = ownGetNumThreads();
+  const int32_t runDepth = std::max(size.depth / threads / kRunsPerThread, 1);
+#pragma omp parallel for num_threads(threads) schedule(dynamic)
+  for (int64_t first = 0; first < size.depth; first += runDepth) {
+    work(static_cast<int32_t>(first), static_cast<int32_t>(std::min<int64_t>(runDepth, size.depth - first)));
+  }
+}
+
 }  // namespace zel

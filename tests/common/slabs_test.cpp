@@ -31,6 +31,19 @@ TEST(Slabs, CoverEveryPlaneOnce) {
   EXPECT_THAT(slabsOf({16, 16, 16}, 17), UnorderedElementsAre(Pair(0, 16))) << "more threads than planes";
 }
 
+TEST(Slabs, PlaneRunsCoverEveryPlaneOnce) {
+  for (const auto& [depth, threads] : {std::pair{15, 3}, {16, 17}, {101, 3}, {101, 1}}) {
+    const ScopedThreadCount count(threads);
+    std::mutex mutex;
+    std::vector<int> visits(depth);
+    forEachPlaneRun({16, 16, depth}, [&](int32_t first, int32_t planes) {
+      const std::lock_guard lock(mutex);
+      for (int32_t plane = first; plane < first + planes; ++plane) ++visits.at(plane);
+    });
+    EXPECT_THAT(visits, testing::Each(1)) << depth << " planes, " << threads << " threads";
+  }
+}
+
 TEST(Slabs, CoverEveryPlaneWhenTheRuntimeGrantsOneThread) {
   const int levels = omp_get_max_active_levels();
   omp_set_max_active_levels(0);

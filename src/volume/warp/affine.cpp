@@ -35,8 +35,8 @@ StatusCode warpAffine(const T* const* pSrc, VolumeSize srcSize, int32_t srcStep,
 
   const warp::Source<T> src = warp::sourceOf(pSrc, srcSize, srcStep, srcRegion);
   const auto driver = warp::ownrWarpAffineInter.driver<T>(warp::loweredCode(interpolation, srcSize));
-  forEachSlab(sizeOf(dstRegion), [&](Slab slab) {
-    driver({src, {pDst, dstStep}, dstRegion, slab.first, slab.depth, &dstToSrc});
+  forEachPlaneRun(sizeOf(dstRegion), [&](int32_t firstPlane, int32_t planeCount) {
+    driver({src, {pDst, dstStep}, dstRegion, firstPlane, planeCount, &dstToSrc});
   });
   return StatusOk;
 }

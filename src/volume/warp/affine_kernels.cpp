@@ -1,33 +1,39 @@
 #include "volume/warp/affine_kernels.h"
 
+#include "volume/warp/pipeline.h"
 #include "volume/warp/row_line.h"
 #include "volume/warp/samplers.h"
 
 namespace zel::warp {
 namespace {
 
-/// Fills a span through `sample(columns, out)`. The lanes beyond its end repeat its last column.
-template <class T, class Sample>
-void fillSpan(T* dstRow, Span span, const Sample& sample) {
+/// Calls `visit(columns, dst, lanes)` for every four voxels. Lanes beyond the span repeat its last column.
+template <class T, class Visit>
+void forEachQuad(T* dstRow, Span span, const Visit& visit) {
   const Double4 last = static_cast<double>(span.end - 1);
   Double4 columns = static_cast<double>(span.begin) + toDouble(Float4(0, 1, 2, 3));
   for (int64_t first = span.begin; first < span.end; first += kLanes) {
     const int64_t remaining = span.end - first;
     const unsigned lanes = remaining >= kLanes ? kAllLanes : firstLanes(static_cast<int>(remaining));
-    writeLanes(dstRow + first, lanes, [&](T* out) { sample(min(columns, last), out); });
+    visit(min(columns, last), dstRow + first, lanes);
     columns = columns + kLanes;
   }
 }
 
 template <class Sampler, class T>
 [[gnu::flatten, gnu::noinline]] void fillAlongLine(Sampler sampler, T* dstRow, Span span, RowLine line) {
-  fillSpan(dstRow, span, [&](Double4 columns, T* out) { sampler.sample(line.at(columns), out); });
+  Pipeline<Sampler, T> pipeline(sampler);
+  forEachQuad(dstRow, span,
+              [&](Double4 columns, T* dst, unsigned lanes) { pipeline.push(line.at(columns), dst, lanes); });
+  pipeline.flush();
 }
 
 template <class Sampler, class T>
 [[gnu::flatten, gnu::noinline]] void fillAlongRow(Sampler sampler, T* dstRow, Span span, RowLine line) {
   const typename Sampler::AlongRow row(sampler, line.segment(span));
-  fillSpan(dstRow, span, [&](Double4 columns, T* out) { row.sample(line.x.at(columns), out); });
+  forEachQuad(dstRow, span, [&](Double4 columns, T* dst, unsigned lanes) {
+    writeLanes(dst, lanes, [&](T* out) { row.sample(line.x.at(columns), out); });
+  });
 }
 
 template <class Sampler, class T>

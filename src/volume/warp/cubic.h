@@ -19,16 +19,39 @@ class Cubic {
  public:
   Cubic(const Source<T>& src, const CubicTable& table) : src_(src), table_(&table) {}
 
+  /// Four points along one axis.
+  struct Axis {
+    Position4 position;
+    Float4 weights[kLanes];
+  };
+
+  struct Quad {
+    Axis x, y, z;
+  };
+
   template <class Real4>
-  void sample(const Points<Real4>& points, T* out) const {
-    const Position4 x = positionOf(points.x), y = positionOf(points.y), z = positionOf(points.z);
+  void locate(const Points<Real4>& points, Quad& quad) const {
+    quad.x.position = positionOf(points.x);
+    quad.y.position = positionOf(points.y);
+    quad.z.position = positionOf(points.z);
+  }
+
+  void prepare(Quad& quad) const {
+    weigh(quad.x);
+    weigh(quad.y);
+    weigh(quad.z);
+  }
+
+  void finish(const Quad& quad, T* out) const {
     const Bounds& region = src_.region;
-    const unsigned interior =
-        (isInterior(x, region.xMax) & isInterior(y, region.yMax) & isInterior(z, region.zMax)).bits();
-    const auto i = indexesOf(x.index), j = indexesOf(y.index), k = indexesOf(z.index);
-    const CubicWeights wy = weightsOf(y), wz = weightsOf(z);
-    finish(x, y, z, interior, out,
-           [&](int lane) { return sumColumns(i[lane] - 1, j[lane] - 1, k[lane] - 1, wy[lane], wz[lane]); });
+    const Mask4 interior = isInterior(quad.x.position, region.xMax) &
+                           isInterior(quad.y.position, region.yMax) &
+                           isInterior(quad.z.position, region.zMax);
+    sumAlongX(quad.x, quad.y, quad.z, interior.bits(), out, [&](int lane) {
+      const auto firstTap = [&](const Axis& axis) { return indexIn(axis.position.index, lane) - 1; };
+      return sumColumns(firstTap(quad.x), firstTap(quad.y), firstTap(quad.z), quad.y.weights[lane],
+                        quad.z.weights[lane]);
+    });
   }
 
   bool canFollow(const Segment& segment) const {
@@ -43,28 +66,29 @@ class Cubic {
    public:
     AlongRow(const Cubic& sampler, const Segment& segment)
         : sampler_(sampler),
-          y_(positionOf(Double4(segment.y))),
-          z_(positionOf(Double4(segment.z))),
+          y_(sampler.axisOf(segment.y)),
+          z_(sampler.axisOf(segment.z)),
           firstWindow_(std::max(truncateToInt(segment.xLow), 1) - 1) {
       const ptrdiff_t lastWindow = std::min(truncateToInt(segment.xHigh), sampler.src_.region.xMax - 2) - 1;
-      const Float4 wy = sampler.weightsOf(y_)[0], wz = sampler.weightsOf(z_)[0];
+      const Float4 wy = y_.weights[0], wz = z_.weights[0];
+      const ptrdiff_t j = y_.position.index[0] - 1, k = z_.position.index[0] - 1;
       const auto sumWindow = [&](ptrdiff_t i) {
-        sampler.sumColumns(i, y_.index[0] - 1, z_.index[0] - 1, wy, wz).store(sums_ + (i - firstWindow_));
+        sampler.sumColumns(i, j, k, wy, wz).store(sums_ + (i - firstWindow_));
       };
       for (ptrdiff_t i = firstWindow_; i < lastWindow; i += kLanes) sumWindow(i);
       if (firstWindow_ <= lastWindow) sumWindow(lastWindow);
     }
 
     void sample(Double4 coordinate, T* out) const {
-      const Position4 x = positionOf(coordinate);
-      const auto i = indexesOf(x.index);
-      sampler_.finish(x, y_, z_, isInterior(x, sampler_.src_.region.xMax).bits(), out,
-                      [&](int lane) { return Float4::load(sums_ + (i[lane] - 1 - firstWindow_)); });
+      const Axis x = sampler_.axisOf(coordinate);
+      const auto i = indexesOf(x.position.index);
+      sampler_.sumAlongX(x, y_, z_, isInterior(x.position, sampler_.src_.region.xMax).bits(), out,
+                         [&](int lane) { return Float4::load(sums_ + (i[lane] - 1 - firstWindow_)); });
     }
 
    private:
     const Cubic& sampler_;
-    Position4 y_, z_;
+    Axis y_, z_;
     ptrdiff_t firstWindow_;  ///< The column of sums_[0].
     float sums_[kMaxSegment + 2 * kCubicTaps];
   };
@@ -79,7 +103,14 @@ class Cubic {
     return (axis.index > 0) & (axis.index < last - 1);
   }
 
-  CubicWeights weightsOf(const Position4& axis) const { return {*table_, axis.fraction}; }
+  void weigh(Axis& axis) const { cubicWeights(*table_, axis.position.fraction, axis.weights); }
+
+  Axis axisOf(Double4 coordinate) const {
+    Axis axis;
+    axis.position = positionOf(coordinate);
+    weigh(axis);
+    return axis;
+  }
 
   /// The four columns of the window that starts at (i, j, k), each summed over its rows and planes.
   Float4 sumColumns(ptrdiff_t i, ptrdiff_t j, ptrdiff_t k, Float4 wy, Float4 wz) const {
@@ -87,24 +118,25 @@ class Cubic {
       return (tap(0) * w.broadcast<0>() + tap(1) * w.broadcast<1>()) +
              (tap(2) * w.broadcast<2>() + tap(3) * w.broadcast<3>());
     };
+    const ptrdiff_t offset = src_.offset(i, j);
     return weighted(wz, [&](int plane) {
-      return weighted(wy, [&](int row) { return loadAsFloat(src_.row(j + row, k + plane) + i); });
+      const T* corner = src_.planes[k + plane] + offset;
+      return weighted(wy, [&](int row) { return loadAsFloat(corner + row * src_.step); });
     });
   }
 
   /// Writes four voxels. `columnsOf(lane)` gives sumColumns for the lanes in the set `interior`.
   template <class ColumnsOf>
-  void finish(const Position4& x, const Position4& y, const Position4& z, unsigned interior, T* out,
-              const ColumnsOf& columnsOf) const {
-    const CubicWeights wx = weightsOf(x);
+  void sumAlongX(const Axis& x, const Axis& y, const Axis& z, unsigned interior, T* out,
+                 const ColumnsOf& columnsOf) const {
     const auto termsOf = [&](int lane) {
-      return (interior >> lane & 1) != 0 ? columnsOf(lane) * wx[lane] : Float4(0.0f);
+      return (interior >> lane & 1) != 0 ? columnsOf(lane) * x.weights[lane] : Float4(0.0f);
     };
     Float4 a = termsOf(0), b = termsOf(1), c = termsOf(2), d = termsOf(3);
     transpose(a, b, c, d);
     storeVoxels((a + b) + (c + d), out);
     if (interior != kAllLanes) [[unlikely]] {
-      sampleClamped(*this, x, y, z, kAllLanes & ~interior, out);
+      sampleClamped(src_, x, y, z, kAllLanes & ~interior, out);
     }
   }
 
@@ -124,24 +156,25 @@ class Cubic {
     }
   }
 
-  [[gnu::noinline, gnu::flatten]] static void sampleClamped(Cubic sampler, Position4 x, Position4 y,
-                                                            Position4 z, unsigned lanes, T* out) {
-    const Source<T>& src = sampler.src_;
+  /// The lanes hold the window's four planes until the last sum.
+  [[gnu::noinline, gnu::flatten]] static void sampleClamped(Source<T> src, const Axis& x, const Axis& y,
+                                                            const Axis& z, unsigned lanes, T* out) {
+    const auto inTapOrder = [](Float4 w, const auto& tap) {
+      return ((w[0] * tap(0) + w[1] * tap(1)) + w[2] * tap(2)) + w[3] * tap(3);
+    };
     forEachLane(lanes, [&](int lane) {
-      const auto along = [&](const Position4& axis, int32_t last) {
-        return
-            [taps = clampedTaps(axis.index[lane], last), w = sampler.weightsOf(axis)[lane]](const auto& at) {
-              return ((w[0] * at(taps[0]) + w[1] * at(taps[1])) + w[2] * at(taps[2])) + w[3] * at(taps[3]);
-            };
-      };
-      const auto alongX = along(x, src.region.xMax);
-      const auto alongY = along(y, src.region.yMax);
-      const auto alongZ = along(z, src.region.zMax);
-      out[lane] = clampedPathVoxel(alongZ([&](int32_t k) {
-        return alongY([&](int32_t j) {
-          return alongX([&](int32_t i) { return static_cast<float>(src.row(j, k)[i]); });
-        });
-      }));
+      const auto i = clampedTaps(x.position.index[lane], src.region.xMax);
+      const auto j = clampedTaps(y.position.index[lane], src.region.yMax);
+      const auto k = clampedTaps(z.position.index[lane], src.region.zMax);
+      const ptrdiff_t first = std::max(i.back() - (kCubicTaps - 1), 0);
+      const Float4 planes = inTapOrder(y.weights[lane], [&](int row) {
+        Float4 window[kCubicTaps];
+        for (int plane = 0; plane < kCubicTaps; ++plane)
+          window[plane] = loadAsFloat(src.row(j[row], k[plane]) + first);
+        transpose(window[0], window[1], window[2], window[3]);
+        return inTapOrder(x.weights[lane], [&](int column) { return window[i[column] - first]; });
+      });
+      out[lane] = clampedPathVoxel(inTapOrder(z.weights[lane], [&](int plane) { return planes[plane]; }));
     });
   }
 

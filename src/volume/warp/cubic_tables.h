@@ -33,38 +33,31 @@ constexpr const CubicTable& cubicTableOf(int32_t code) {
   return *std::array{&tblC0, &tblC1, &tblC2, &tblC3}[code - InterCubic];
 }
 
-/// The weights of four points along one axis. They are not normalised.
-class CubicWeights {
- public:
-  CubicWeights(const CubicTable& table, Float4 fractions)
-      : table_(table),
-        fractions_(fractions),
-        steps_(indexesOf(truncateToInt(clampOrLow(fractions * kScale, 0.0f, kScale - 1)))) {}
+/// The weights of one point's taps at -1, 0, 1 and 2, for any fraction. They are not normalised.
+inline Float4 cubicWeights(const CubicTable& table, float fraction) {
+  const Float4 place = min(abs(Float4(-1, 0, 1, 2) - fraction), kKernelRadius) * kEntriesPerVoxel;
+  const Position4 entry = positionFrom(truncateToInt(place), place);
+  const Pairs samples = gatherPairs(table.entries.data(), indexesOf(entry.index));
+  return samples.left + (samples.right - samples.left) * entry.fraction;
+}
 
-  /// Those of one point's taps at -1, 0, 1 and 2.
-  Float4 operator[](int lane) const {
-    const Float4 place = abs(Float4(-1, 0, 1, 2) - fractions_[lane]) * kScale;
-    const CubicTable::Step& step = table_.steps[steps_[lane]];
-    const Float4 entry = Float4::load(step.entry.data());
-    if (!(floor(place) == entry).all()) [[unlikely]] {
-      return gatheredAt(min(place, kKernelRadius * kScale));
-    }
-    return Float4::load(step.value.data()) + Float4::load(step.riseToNext.data()) * (place - entry);
+/// The same bits for four points, mostly without gathering.
+inline void cubicWeights(const CubicTable& table, Float4 fractions, Float4 (&weights)[kLanes]) {
+  // A tap's place is rounded by less than 2e-5, so it stays in the step if the fraction is this far inside.
+  constexpr float kMargin = 1e-4f;
+  constexpr float kScale = kEntriesPerVoxel;
+  const Float4 scaled = fractions * kScale;
+  const Position4 step = positionFrom(truncateToInt(clampOrLow(scaled, 0.0f, kScale - 1)), scaled);
+  const auto steps = indexesOf(step.index);
+  for (int lane = 0; lane < kLanes; ++lane) {
+    const CubicTable::Step& taps = table.steps[steps[lane]];
+    const Float4 place = (Float4(-1, 0, 1, 2) - fractions[lane]) * Float4(-kScale, -kScale, kScale, kScale);
+    weights[lane] = Float4::load(taps.value.data()) +
+                    Float4::load(taps.riseToNext.data()) * (place - Float4::load(taps.entry.data()));
   }
-
- private:
-  static constexpr float kScale = kEntriesPerVoxel;
-
-  /// For a fraction on an entry, or so near one that the taps' distances round to either side of it.
-  Float4 gatheredAt(Float4 place) const {
-    const Position4 entry = positionFrom(truncateToInt(place), place);
-    const Pairs samples = gatherPairs(table_.entries.data(), indexesOf(entry.index));
-    return samples.left + (samples.right - samples.left) * entry.fraction;
-  }
-
-  const CubicTable& table_;
-  Float4 fractions_;
-  std::array<size_t, kLanes> steps_;
-};
+  const Mask4 withinStep = (step.fraction > kMargin) & (step.fraction < 1 - kMargin);
+  forEachLane(kAllLanes & ~withinStep.bits(),
+              [&](int lane) { weights[lane] = cubicWeights(table, fractions[lane]); });
+}
 
 }  // namespace zel::warp

@@ -6,10 +6,18 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/rows.h"
 #include "common/simd.h"
 #include "common/simd_double.h"
 
 namespace zel::warp {
+
+template <class Word>
+Word loadWord(const void* source) {
+  Word word;
+  std::memcpy(&word, source, sizeof word);
+  return word;
+}
 
 /// Four source points. `Real4` is Float4 for the remap and Double4 for the affine warp.
 template <class Real4>
@@ -39,16 +47,30 @@ inline std::array<size_t, kLanes> indexesOf(Int4 lanes) {
   return {a, b, c, d};
 }
 
+/// One such index, read from lanes that are in memory.
+inline size_t indexIn(const Int4& lanes, int lane) {
+  return loadWord<uint32_t>(offsetBytes(&lanes, lane * sizeof(uint32_t)));
+}
+
 /// Two neighbours in a row, for each of four points.
 struct Pairs {
   Float4 left, right;
 };
 
-template <class Word>
-Word loadWord(const void* source) {
-  Word word;
-  std::memcpy(&word, source, sizeof word);
-  return word;
+/// Four pairs that lie one after the other.
+inline Pairs loadPairs(const uint8_t* source) {
+  const Int4 pairs = _mm_cvtepu16_epi32(Int4::loadBytes<8>(source));
+  return {toFloat(pairs & UINT8_MAX), toFloat(pairs >> 8)};
+}
+
+inline Pairs loadPairs(const uint16_t* source) {
+  const Int4 pairs = Int4::loadBytes<16>(source);
+  return {toFloat(pairs & UINT16_MAX), toFloat(Int4(_mm_srli_epi32(pairs.v, 16)))};
+}
+
+inline Pairs loadPairs(const float* source) {
+  const __m128 ab = _mm_loadu_ps(source), cd = _mm_loadu_ps(source + kLanes);
+  return {_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
 inline Pairs gatherPairs(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {

@@ -16,12 +16,39 @@ class Linear {
         flatZ_(src.region.zMin == src.region.zMax),
         flat_(flatX_ || flatY_ || flatZ_) {}
 
+  struct Quad {
+    Position4 x, y, z;
+    T edges[kLinearTaps][kLinearTaps][kLanes * kLinearTaps];  ///< By plane and row: a pair for each lane.
+  };
+
   template <class Real4>
-  void sample(const Points<Real4>& points, T* out) const {
-    const Position4 x = cellOf(points.x, src_.region.xMax);
-    const Position4 y = cellOf(points.y, src_.region.yMax);
-    const Position4 z = cellOf(points.z, src_.region.zMax);
-    storeVoxels(flat_ ? blendFlatCells(*this, x, y, z) : blendCells(x, y, z), out);
+  void locate(const Points<Real4>& points, Quad& quad) const {
+    quad.x = cellOf(points.x, src_.region.xMax);
+    quad.y = cellOf(points.y, src_.region.yMax);
+    quad.z = cellOf(points.z, src_.region.zMax);
+  }
+
+  /// Copies the cells' corners out of the source.
+  void prepare(Quad& quad) const {
+    if (flat_) return;
+    for (int lane = 0; lane < kLanes; ++lane) {
+      const ptrdiff_t offset = src_.offset(indexIn(quad.x.index, lane), indexIn(quad.y.index, lane));
+      const T* const* planes = src_.planes + indexIn(quad.z.index, lane);
+      for (int plane = 0; plane < kLinearTaps; ++plane) {
+        const T* corner = planes[plane] + offset;
+        for (int row = 0; row < kLinearTaps; ++row) {
+          std::memcpy(quad.edges[plane][row] + lane * kLinearTaps, corner + row * src_.step,
+                      kLinearTaps * sizeof(T));
+        }
+      }
+    }
+  }
+
+  void finish(const Quad& quad, T* out) const {
+    const auto pairsAt = [&](int row, int plane) { return loadPairs(quad.edges[plane][row]); };
+    storeVoxels(flat_ ? blendFlatCells(*this, quad)
+                      : blendPairs(pairsAt, quad.x.fraction, quad.y.fraction, quad.z.fraction),
+                out);
   }
 
   bool canFollow(const Segment& /*segment*/) const { return !flat_; }
@@ -76,26 +103,17 @@ class Linear {
     return blend(blend(edge(0, 0), edge(1, 0), fy), blend(edge(0, 1), edge(1, 1), fy), fz);
   }
 
-  Float4 blendCells(const Position4& x, const Position4& y, const Position4& z) const {
-    const auto i = indexesOf(x.index), j = indexesOf(y.index), k = indexesOf(z.index);
-    const auto pairsAt = [&](int row, int plane) {
-      const auto at = [&](int lane) { return src_.row(j[lane] + row, k[lane] + plane) + i[lane]; };
-      return gatherPairs(at(0), at(1), at(2), at(3));
-    };
-    return blendPairs(pairsAt, x.fraction, y.fraction, z.fraction);
-  }
-
   /// For a region one voxel thick, whose cells start outside it: only their high side is read.
-  [[gnu::noinline]] static Float4 blendFlatCells(Linear sampler, Position4 x, Position4 y, Position4 z) {
+  [[gnu::noinline]] static Float4 blendFlatCells(Linear sampler, const Quad& quad) {
     float values[kLanes];
     for (int lane = 0; lane < kLanes; ++lane) {
       const auto along = [lane](const Position4& cell, bool flat, const auto& valueAt) -> float {
         const int32_t low = cell.index[lane];
         return flat ? valueAt(low + 1) : blend<float>(valueAt(low), valueAt(low + 1), cell.fraction[lane]);
       };
-      values[lane] = along(z, sampler.flatZ_, [&](int32_t k) {
-        return along(y, sampler.flatY_, [&](int32_t j) {
-          return along(x, sampler.flatX_, [&](int32_t i) { return sampler.src_.row(j, k)[i]; });
+      values[lane] = along(quad.z, sampler.flatZ_, [&](int32_t k) {
+        return along(quad.y, sampler.flatY_, [&](int32_t j) {
+          return along(quad.x, sampler.flatX_, [&](int32_t i) { return sampler.src_.row(j, k)[i]; });
         });
       });
     }

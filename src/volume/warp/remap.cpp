@@ -25,13 +25,13 @@ StatusCode remap(const T* const* pSrc, VolumeSize srcSize, int32_t srcStep, Cubo
 
   const warp::Source<T> src = warp::sourceOf(pSrc, srcSize, srcStep, srcRegion);
   const auto driver = warp::ownrRemapInter.driver<T>(warp::loweredCode(interpolation, srcSize));
-  forEachSlab(dstSize, [&](Slab slab) {
+  forEachPlaneRun(dstSize, [&](int32_t firstPlane, int32_t planeCount) {
     driver({.src = src,
-            .dst = {pDst + slab.first, dstStep},
-            .xMap = {xMap + slab.first, mapStep},
-            .yMap = {yMap + slab.first, mapStep},
-            .zMap = {zMap + slab.first, mapStep},
-            .size = {dstSize.width, dstSize.height, slab.depth}});
+            .dst = {pDst + firstPlane, dstStep},
+            .xMap = {xMap + firstPlane, mapStep},
+            .yMap = {yMap + firstPlane, mapStep},
+            .zMap = {zMap + firstPlane, mapStep},
+            .size = {dstSize.width, dstSize.height, planeCount}});
   });
   return StatusOk;
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "volume/warp/pipeline.h"
 #include "volume/warp/samplers.h"
 
 namespace zel::warp {
@@ -61,6 +62,7 @@ template <class Sampler, class T>
   const FloatRange xRange(region.xMin, region.xMax);
   const FloatRange yRange(region.yMin, region.yMax);
   const FloatRange zRange(region.zMin, region.zMax);
+  Pipeline<Sampler, T> pipeline(sampler);
   for (int64_t first = 0; first < map.width; first += kLanes) {
     Points<Float4> points = map.at(static_cast<ptrdiff_t>(first));
     const Mask4 inside = xRange.contains(points.x) & yRange.contains(points.y) & zRange.contains(points.z);
@@ -68,8 +70,9 @@ template <class Sampler, class T>
       if (inside.none()) continue;
       points = withOutsidersReplaced(points, inside);
     }
-    writeLanes(dstRow + first, inside.bits(), [&](T* out) { sampler.sample(points, out); });
+    pipeline.push(points, dstRow + first, inside.bits());
   }
+  pipeline.flush();
 }
 
 template <auto rowKernel, class T>

@@ -1,9 +1,16 @@
-/// The interpolation methods, which the remap and the affine warp share. Each sampler has:
+/// The interpolation methods, which the remap and the affine warp share. A sampler turns four points, all
+/// inside the region, into four voxels. It does so either at once, with sample(points, out), or in stages
+/// that hand each other a `Quad` (see pipeline.h):
 ///
-///   sample(points, out)         Writes the voxels of four points, which must all be inside the region.
+///   locate(points, quad)        Splits the coordinates into indexes and fractions.
+///   prepare(quad)               Looks up what the sum needs.
+///   finish(quad, out)           Sums, and writes the voxels.
+///
+/// For the rows of a zoom, each sampler also has:
+///
 ///   canFollow(segment)          Whether AlongRow may be used for the segment.
 ///   AlongRow(sampler, segment)  Settles y and z once. Its sample(x, out) gives the same bits as the
-///                               sampler's own, sooner, for four points of the segment.
+///                               sampler itself, sooner, for four points of the segment.
 ///
 /// Their rare paths are out of line and take the sampler by value, which lets it stay in registers.
 #pragma once

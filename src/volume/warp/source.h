@@ -24,6 +24,9 @@ struct Source {
   Bounds region;   ///< Clipped, and not empty.
 
   const T* row(ptrdiff_t y, ptrdiff_t z) const { return planes[z] + y * step; }
+
+  /// Of a voxel from the start of its plane.
+  ptrdiff_t offset(ptrdiff_t x, ptrdiff_t y) const { return y * step + x; }
 };
 
 /// `srcRegion` must start inside the source.

@@ -45,7 +45,7 @@ TYPED_TEST(VolumeRemap, MatchesTheModel) {
   for (const Scene& scene : kScenes) {
     for (const VolumeLayout& layout : kLayouts) {
       const auto src = noise<TypeParam>(scene.size, layout);
-      const Maps maps = randomMaps({layout.reversed ? 17 : 23, 5, 3}, scene, layout);
+      const Maps maps = randomMaps({layout.reversed ? 17 : 71, 5, 3}, scene, layout);
       for (const int32_t code : kCodes) {
         GuardedVolume<TypeParam> dst(maps.x.size(), kBackground, layout);
         ASSERT_EQ(remap(src, scene.region, maps, dst, code), StatusOk);
@@ -133,6 +133,18 @@ TEST(CubicTables, SampleTheirKernels) {
     for (size_t i = 0; i < table.size(); ++i) {
       const double exact = cubicKernel(code, static_cast<double>(i) / 100);
       EXPECT_NEAR(table[i], exact, std::abs(exact) * 0x1p-23) << code << ' ' << i;
+    }
+  }
+}
+
+TEST(CubicTables, StepsGiveTheSameWeightsAsEntries) {
+  // The two ways can part only close to an entry.
+  for (int entry = 0; entry <= 2 * warp::kEntriesPerVoxel; ++entry) {
+    for (int offset = -200; offset <= 200; ++offset) {
+      const float fraction = static_cast<float>(std::abs(entry / 100.0 + offset * 1e-8));
+      Float4 weights[kLanes];
+      warp::cubicWeights(warp::tblC2, Float4(0.123f, 0.5f, fraction, 0.987f), weights);
+      ASSERT_TRUE((weights[2] == warp::cubicWeights(warp::tblC2, fraction)).all()) << fraction;
     }
   }
 }
