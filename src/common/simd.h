@@ -6,8 +6,11 @@
 
 #include <smmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "common/unaligned.h"
 
 namespace zel {
 
@@ -31,11 +34,6 @@ struct Mask4 {
   friend Mask4 operator~(Mask4 a) { return a ^ full(); }
 };
 
-/// Two bits for each lane of `low`, then of `high`.
-inline int bitsOf(Mask4 low, Mask4 high) {
-  return _mm_movemask_epi8(_mm_packs_epi32(_mm_castps_si128(low.v), _mm_castps_si128(high.v)));
-}
-
 /// `a & ~b`.
 inline Mask4 andNot(Mask4 a, Mask4 b) { return {_mm_andnot_ps(b.v, a.v)}; }
 
@@ -52,10 +50,16 @@ struct Float4 {
 
   float operator[](int lane) const { return v[lane]; }
 
+  /// Lanes `A`, `B`, `C` and `D`, in that order.
+  template <int A, int B, int C, int D>
+  Float4 shuffled() const {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(D, C, B, A));
+  }
+
   /// Lane `Lane` in all four lanes.
   template <int Lane>
   Float4 broadcast() const {
-    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
+    return shuffled<Lane, Lane, Lane, Lane>();
   }
 
   friend Float4 operator+(Float4 a, Float4 b) { return _mm_add_ps(a.v, b.v); }
@@ -103,6 +107,10 @@ inline Float4 select(Mask4 mask, Float4 ifSet, Float4 ifClear) {
 /// `a` where the mask is set, +0 elsewhere.
 inline Float4 keep(Mask4 mask, Float4 a) { return _mm_and_ps(mask.v, a.v); }
 
+/// (a0, a2, b0, b2) and (a1, a3, b1, b3).
+inline Float4 evenLanes(Float4 a, Float4 b) { return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0)); }
+inline Float4 oddLanes(Float4 a, Float4 b) { return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1)); }
+
 inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) { _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v); }
 
 /// Four signed 32-bit integers. Arithmetic wraps.
@@ -148,9 +156,7 @@ struct Int4 {
   template <int Count>
   static __m128i loadBytes(const void* source) {
     if constexpr (Count == 4) {
-      int32_t word;
-      std::memcpy(&word, source, sizeof word);
-      return _mm_cvtsi32_si128(word);
+      return _mm_cvtsi32_si128(loadUnaligned<int32_t>(source));
     } else if constexpr (Count == 8) {
       return _mm_loadu_si64(source);
     } else {
@@ -168,6 +174,15 @@ struct Int4 {
 
 inline Int4 min(Int4 a, Int4 b) { return _mm_min_epi32(a.v, b.v); }
 inline Int4 max(Int4 a, Int4 b) { return _mm_max_epi32(a.v, b.v); }
+
+/// Shifts in zeros, where >> repeats the sign.
+inline Int4 shiftRightLogical(Int4 a, int count) { return _mm_srli_epi32(a.v, count); }
+
+/// One lane of four indexes, each 0 or more. Two lanes leave the vector at the price of one.
+inline ptrdiff_t indexOf(Int4 indexes, int lane) {
+  const auto pair = static_cast<uint64_t>(indexes.v[lane / 2]);
+  return static_cast<ptrdiff_t>(lane % 2 == 0 ? pair & UINT32_MAX : pair >> 32);
+}
 
 /// (a0, b0, a1, b1) and (a2, b2, a3, b3).
 inline Int4 interleaveLow(Int4 a, Int4 b) { return _mm_unpacklo_epi32(a.v, b.v); }

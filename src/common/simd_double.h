@@ -40,7 +40,7 @@ struct Double4 {
 
  private:
   static Mask4 maskOf(__m128d lowLanes, __m128d highLanes) {
-    return {_mm_shuffle_ps(_mm_castpd_ps(lowLanes), _mm_castpd_ps(highLanes), _MM_SHUFFLE(2, 0, 2, 0))};
+    return {evenLanes(_mm_castpd_ps(lowLanes), _mm_castpd_ps(highLanes)).v};
   }
 };
 

@@ -41,4 +41,9 @@ inline void storeAsBytes(uint8_t* destination, Short8 low, Short8 high) {
   Int4::storeBytes<16>(destination, _mm_packus_epi16(low.v, high.v));
 }
 
+/// Eight unsigned 16-bit integers, saturated.
+inline void storeAsWords(uint16_t* destination, Int4 low, Int4 high) {
+  Int4::storeBytes<16>(destination, _mm_packus_epi32(low.v, high.v));
+}
+
 }  // namespace zel

@@ -3,6 +3,7 @@
 #include "common/arguments.h"
 #include "common/rows.h"
 #include "common/simd.h"
+#include "common/unaligned.h"
 #include "frame/copy.h"
 
 namespace zel {
@@ -22,9 +23,8 @@ class Products {
   bool secondAligned() const { return isAligned(b_); }
 
   float takeOne() {
-    float a, b;  // The arrays may lie off a float's own boundary.
-    std::memcpy(&a, a_, sizeof a);
-    std::memcpy(&b, b_, sizeof b);
+    // The arrays may lie off a float's own boundary.
+    const float a = loadUnaligned<float>(a_), b = loadUnaligned<float>(b_);
     advance(1);
     return a * b;
   }

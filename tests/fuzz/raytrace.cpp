@@ -94,6 +94,9 @@ void trace(Input& in, Arrays& arrays, const TraceContext& scene, int32_t triCoun
 void fuzzRayTracing(Input& in, Arrays& arrays) {
   const WildMesh mesh(in, arrays);
   BoundBox box{};
+  int32_t accelSize = 0;
+  zelrTriangleAccelGetSize(&accelSize);
+  require(accelSize == sizeof(TriangleAccel), "the records have the size that is reported");
   auto* accels = arrays.make<TriangleAccel>(mesh.triCount);
   zelrSetBoundBox_32f(mesh.vertices, mesh.vertCount, &box);
   zelrTriangleAccelInit(accels, mesh.vertices, mesh.triangles, mesh.triCount);

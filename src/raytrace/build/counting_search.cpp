@@ -17,9 +17,8 @@ struct LightestPlanes {
 
   /// Leaves the best of all in every lane.
   void merge() {
-    consider(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(1, 0, 3, 2)), {weights.high, weights.low});
-    const __m128d swapped = _mm_shuffle_pd(weights.low, weights.low, 1);
-    consider(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1)), {swapped, swapped});
+    consider(x.shuffled<2, 3, 0, 1>(), {weights.high, weights.low});
+    consider(x.shuffled<1, 0, 3, 2>(), {weights[1], weights[0], weights[1], weights[0]});
   }
 };
 

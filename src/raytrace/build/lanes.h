@@ -9,7 +9,7 @@
 namespace zel {
 
 inline float lowestLane(Float4 a) {
-  a = min(a, _mm_movehl_ps(a.v, a.v));
+  a = min(a, a.shuffled<2, 3, 2, 3>());
   return std::min(a[0], a[1]);
 }
 
@@ -47,9 +47,8 @@ inline constexpr std::array<LanePacking, 1 << kLanes> kLanePackings = [] {
   std::array<LanePacking, 1 << kLanes> packings{};
   for (size_t mask = 0; mask < packings.size(); ++mask) {
     size_t packed = 0;
-    // NOLINTNEXTLINE(bugprone-too-small-loop-variable): the bound is a small constant.
-    for (uint8_t byte = 0; byte < sizeof(Float4); ++byte) {
-      if (mask >> (byte / sizeof(float)) & 1) packings[mask].bytes[packed++] = byte;
+    for (size_t byte = 0; byte < sizeof(Float4); ++byte) {
+      if (mask >> (byte / sizeof(float)) & 1) packings[mask].bytes[packed++] = static_cast<uint8_t>(byte);
     }
     packings[mask].count = static_cast<int32_t>(packed / sizeof(float));
   }

@@ -4,6 +4,7 @@
 #include <concepts>
 
 #include "common/simd.h"
+#include "common/simd_short.h"
 
 namespace zel::intersect {
 
@@ -17,7 +18,8 @@ struct Eight {
   template <std::convertible_to<Half> Scalar>
   Eight(Scalar value) : first(value), second(first) {}
 
-  int bits() const { return bitsOf(first, second); }
+  /// Of a mask. Each lane has two bits, which is what comes cheapest.
+  int bits() const { return _mm_movemask_epi8(Short8::saturated(bitsOf(first.v), bitsOf(second.v)).v); }
   bool any() const { return (first | second).any(); }
   bool none() const { return !any(); }
 

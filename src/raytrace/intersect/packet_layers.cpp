@@ -44,7 +44,7 @@ void tracePacket(const LayerQuery& query, const Packet& packet, int octant) {
   Real bound = packet.load(hits.distance), travelled = 0.0f;
   const auto inBox = clipToBox(packet, rays, box, bound);
   Real tmin = inBox.tmin, tmax = inBox.tmax + kIntervalMargin;
-  auto active = packet.lanes() & (tmin < tmax);
+  auto active = packet.lanes() & (tmin < tmax);  // Unlike inBox.active, with the margin.
   RecentLayers<Packet> recent;
 
   for (int32_t layer = 0; active.any(); ++layer) {

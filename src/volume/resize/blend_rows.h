@@ -34,8 +34,7 @@ struct Truncating<uint16_t> {
 
   template <class Values>
   static void storeBlock(uint16_t* dst, Values valuesAt) {
-    const Int4 low = truncateToInt(valuesAt(0)), high = truncateToInt(valuesAt(kLanes));
-    Int4::storeBytes<16>(dst, _mm_packus_epi32(low.v, high.v));
+    storeAsWords(dst, truncateToInt(valuesAt(0)), truncateToInt(valuesAt(kLanes)));
   }
 };
 

@@ -1,5 +1,6 @@
 #include <tuple>
 
+#include "common/simd_double.h"
 #include "volume/resize/blocks.h"
 #include "volume/resize/fixed_point.h"
 #include "volume/resize/formulas.h"
@@ -18,11 +19,7 @@ Int4 loadFour(const int16_t* samples) { return Int4::load(samples); }
 template <class T, class Lanes>
 auto toFrameVoxels(Lanes values) {
   if constexpr (std::is_integral_v<T> && std::is_same_v<Lanes, Float4>) {
-    const auto roundLowHalf = [](__m128 lanes) {
-      return _mm_cvttpd_epi32(_mm_add_pd(_mm_cvtps_pd(lanes), _mm_set1_pd(kFrameRounding)));
-    };
-    const Int4 rounded =
-        _mm_unpacklo_epi64(roundLowHalf(values.v), roundLowHalf(_mm_movehl_ps(values.v, values.v)));
+    const Int4 rounded = truncateToInt(toDouble(values) + kFrameRounding);
     return min(max(rounded, 0), std::numeric_limits<T>::max());
   } else {
     return values;

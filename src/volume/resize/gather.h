@@ -4,12 +4,12 @@
 /// within one or two 16-byte windows, and byte shuffles planned once for all rows pick them out.
 #pragma once
 
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "common/rows.h"
 #include "common/simd.h"
+#include "common/unaligned.h"
 
 namespace zel::resize {
 
@@ -88,21 +88,14 @@ class Gather {
                             _mm_load_si128(reinterpret_cast<const __m128i*>(step.shuffle[window])));
   }
 
-  template <class Lane>
-  static Lane loadLane(const T* taps) {
-    Lane lane;
-    std::memcpy(&lane, taps, sizeof lane);
-    return lane;
-  }
-
   template <size_t... Column>
   static __m128i loadEach(const T* row, const int32_t* xIndex, std::index_sequence<Column...>) {
     if constexpr (kShape.columnBytes() == 1) {
-      return _mm_setr_epi8(loadLane<char>(row + xIndex[Column])...);
+      return _mm_setr_epi8(loadUnaligned<char>(row + xIndex[Column])...);
     } else if constexpr (kShape.columnBytes() == 2) {
-      return _mm_setr_epi16(loadLane<int16_t>(row + xIndex[Column])...);
+      return _mm_setr_epi16(loadUnaligned<int16_t>(row + xIndex[Column])...);
     } else {
-      return _mm_setr_epi32(loadLane<int32_t>(row + xIndex[Column])...);
+      return _mm_setr_epi32(loadUnaligned<int32_t>(row + xIndex[Column])...);
     }
   }
 };

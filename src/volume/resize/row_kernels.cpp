@@ -1,5 +1,6 @@
 #include "volume/resize/row_kernels.h"
 
+#include "common/neighbours.h"
 #include "volume/resize/blocks.h"
 #include "volume/resize/fixed_point.h"
 #include "volume/resize/formulas.h"
@@ -7,16 +8,8 @@
 namespace zel::resize {
 namespace {
 
-Float4 evenLanes(Float4 a, Float4 b) { return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0)); }
-Float4 oddLanes(Float4 a, Float4 b) { return _mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1)); }
-
 /// (a0 + a1, a2 + a3, b0 + b1, b2 + b3).
 Float4 sumPairs(Float4 a, Float4 b) { return evenLanes(a, b) + oddLanes(a, b); }
-
-/// (a[0], a[1], b[0], b[1]).
-Float4 loadPairs(const float* a, const float* b) {
-  return _mm_loadh_pi(floatFromBits(Int4::loadBytes<8>(a)).v, reinterpret_cast<const __m64*>(b));
-}
 
 template <class T>
 void rowCubic(const T* src, Columns columns, const CubicWeights* xWeights, float* out) {
@@ -72,9 +65,8 @@ void m6_ownpi_RowLinear16pl(const uint16_t* src, const Columns& columns, const f
   Gather<uint16_t, 2>::forEachBlock(
       src, columns,
       [=](ptrdiff_t u, Int4 pairs) {
-        const Int4 p0 = pairs & UINT16_MAX;
-        const Int4 p1 = _mm_srli_epi32(pairs.v, 16);
-        lerp(toFloat(p0), toFloat(p1), Float4::load(xFrac + u)).store(out + u);
+        const auto [left, right] = splitNeighbours<uint16_t>(pairs);
+        lerp(left, right, Float4::load(xFrac + u)).store(out + u);
       },
       [=](ptrdiff_t u) { out[u] = lerpAt(src + xIndex[u], xFrac[u]); });
 }
@@ -84,9 +76,9 @@ void m6_ownpi_RowLinear32pl(const float* src, const Columns& columns, const floa
   forEachBlock<kLanes>(
       columns.count,
       [=](ptrdiff_t u) {
-        const Float4 low = loadPairs(src + xIndex[u], src + xIndex[u + 1]);
-        const Float4 high = loadPairs(src + xIndex[u + 2], src + xIndex[u + 3]);
-        lerp(evenLanes(low, high), oddLanes(low, high), Float4::load(xFrac + u)).store(out + u);
+        const auto at = [=](int lane) { return src + xIndex[u + lane]; };
+        const auto [left, right] = gatherNeighbours(at(0), at(1), at(2), at(3));
+        lerp(left, right, Float4::load(xFrac + u)).store(out + u);
       },
       [=](ptrdiff_t u) { out[u] = lerpAt(src + xIndex[u], xFrac[u]); });
 }

@@ -14,7 +14,7 @@ void forEachQuad(T* dstRow, Span span, const Visit& visit) {
   Double4 columns = static_cast<double>(span.begin) + toDouble(Float4(0, 1, 2, 3));
   for (int64_t first = span.begin; first < span.end; first += kLanes) {
     const int64_t remaining = span.end - first;
-    const unsigned lanes = remaining >= kLanes ? kAllLanes : firstLanes(static_cast<int>(remaining));
+    const LaneSet lanes = remaining >= kLanes ? LaneSet::all() : LaneSet::first(static_cast<int>(remaining));
     visit(min(columns, last), dstRow + first, lanes);
     columns = columns + kLanes;
   }
@@ -24,14 +24,14 @@ template <class Sampler, class T>
 [[gnu::flatten, gnu::noinline]] void fillAlongLine(Sampler sampler, T* dstRow, Span span, RowLine line) {
   Pipeline<Sampler, T> pipeline(sampler);
   forEachQuad(dstRow, span,
-              [&](Double4 columns, T* dst, unsigned lanes) { pipeline.push(line.at(columns), dst, lanes); });
+              [&](Double4 columns, T* dst, LaneSet lanes) { pipeline.push(line.at(columns), dst, lanes); });
   pipeline.flush();
 }
 
 template <class Sampler, class T>
 [[gnu::flatten, gnu::noinline]] void fillAlongRow(Sampler sampler, T* dstRow, Span span, RowLine line) {
   const typename Sampler::AlongRow row(sampler, line.segment(span));
-  forEachQuad(dstRow, span, [&](Double4 columns, T* dst, unsigned lanes) {
+  forEachQuad(dstRow, span, [&](Double4 columns, T* dst, LaneSet lanes) {
     writeLanes(dst, lanes, [&](T* out) { row.sample(line.x.at(columns), out); });
   });
 }

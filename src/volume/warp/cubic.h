@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "common/rounding.h"
 #include "volume/warp/cubic_tables.h"
 #include "volume/warp/lanes.h"
@@ -47,8 +49,8 @@ class Cubic {
     const Mask4 interior = isInterior(quad.x.position, region.xMax) &
                            isInterior(quad.y.position, region.yMax) &
                            isInterior(quad.z.position, region.zMax);
-    sumAlongX(quad.x, quad.y, quad.z, interior.bits(), out, [&](int lane) {
-      const auto firstTap = [&](const Axis& axis) { return indexIn(axis.position.index, lane) - 1; };
+    sumAlongX(quad.x, quad.y, quad.z, LaneSet(interior), out, [&](int lane) {
+      const auto firstTap = [&](const Axis& axis) { return ptrdiff_t{axis.position.index[lane]} - 1; };
       return sumColumns(firstTap(quad.x), firstTap(quad.y), firstTap(quad.z), quad.y.weights[lane],
                         quad.z.weights[lane]);
     });
@@ -81,9 +83,10 @@ class Cubic {
 
     void sample(Double4 coordinate, T* out) const {
       const Axis x = sampler_.axisOf(coordinate);
-      const auto i = indexesOf(x.position.index);
-      sampler_.sumAlongX(x, y_, z_, isInterior(x.position, sampler_.src_.region.xMax).bits(), out,
-                         [&](int lane) { return Float4::load(sums_ + (i[lane] - 1 - firstWindow_)); });
+      sampler_.sumAlongX(x, y_, z_, LaneSet(isInterior(x.position, sampler_.src_.region.xMax)), out,
+                         [&](int lane) {
+                           return Float4::load(sums_ + (indexOf(x.position.index, lane) - 1 - firstWindow_));
+                         });
     }
 
    private:
@@ -127,16 +130,16 @@ class Cubic {
 
   /// Writes four voxels. `columnsOf(lane)` gives sumColumns for the lanes in the set `interior`.
   template <class ColumnsOf>
-  void sumAlongX(const Axis& x, const Axis& y, const Axis& z, unsigned interior, T* out,
+  void sumAlongX(const Axis& x, const Axis& y, const Axis& z, LaneSet interior, T* out,
                  const ColumnsOf& columnsOf) const {
     const auto termsOf = [&](int lane) {
-      return (interior >> lane & 1) != 0 ? columnsOf(lane) * x.weights[lane] : Float4(0.0f);
+      return interior.contains(lane) ? columnsOf(lane) * x.weights[lane] : Float4(0.0f);
     };
     Float4 a = termsOf(0), b = termsOf(1), c = termsOf(2), d = termsOf(3);
     transpose(a, b, c, d);
     storeVoxels((a + b) + (c + d), out);
-    if (interior != kAllLanes) [[unlikely]] {
-      sampleClamped(src_, x, y, z, kAllLanes & ~interior, out);
+    if (!interior.isFull()) [[unlikely]] {
+      sampleClamped(src_, x, y, z, LaneSet::all().without(interior), out);
     }
   }
 
@@ -158,11 +161,11 @@ class Cubic {
 
   /// The lanes hold the window's four planes until the last sum.
   [[gnu::noinline, gnu::flatten]] static void sampleClamped(Source<T> src, const Axis& x, const Axis& y,
-                                                            const Axis& z, unsigned lanes, T* out) {
+                                                            const Axis& z, LaneSet lanes, T* out) {
     const auto inTapOrder = [](Float4 w, const auto& tap) {
       return ((w[0] * tap(0) + w[1] * tap(1)) + w[2] * tap(2)) + w[3] * tap(3);
     };
-    forEachLane(lanes, [&](int lane) {
+    lanes.forEach([&](int lane) {
       const auto i = clampedTaps(x.position.index[lane], src.region.xMax);
       const auto j = clampedTaps(y.position.index[lane], src.region.yMax);
       const auto k = clampedTaps(z.position.index[lane], src.region.zMax);

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/neighbours.h"
 #include "common/rows.h"
 #include "volume/warp/lanes.h"
 #include "zelrt.h"
@@ -37,7 +38,7 @@ constexpr const CubicTable& cubicTableOf(int32_t code) {
 inline Float4 cubicWeights(const CubicTable& table, float fraction) {
   const Float4 place = min(abs(Float4(-1, 0, 1, 2) - fraction), kKernelRadius) * kEntriesPerVoxel;
   const Position4 entry = positionFrom(truncateToInt(place), place);
-  const Pairs samples = gatherPairs(table.entries.data(), indexesOf(entry.index));
+  const Neighbours samples = gatherNeighbours(table.entries.data(), entry.index);
   return samples.left + (samples.right - samples.left) * entry.fraction;
 }
 
@@ -48,16 +49,14 @@ inline void cubicWeights(const CubicTable& table, Float4 fractions, Float4 (&wei
   constexpr float kScale = kEntriesPerVoxel;
   const Float4 scaled = fractions * kScale;
   const Position4 step = positionFrom(truncateToInt(clampOrLow(scaled, 0.0f, kScale - 1)), scaled);
-  const auto steps = indexesOf(step.index);
   for (int lane = 0; lane < kLanes; ++lane) {
-    const CubicTable::Step& taps = table.steps[steps[lane]];
+    const CubicTable::Step& taps = table.steps[indexOf(step.index, lane)];
     const Float4 place = (Float4(-1, 0, 1, 2) - fractions[lane]) * Float4(-kScale, -kScale, kScale, kScale);
     weights[lane] = Float4::load(taps.value.data()) +
                     Float4::load(taps.riseToNext.data()) * (place - Float4::load(taps.entry.data()));
   }
   const Mask4 withinStep = (step.fraction > kMargin) & (step.fraction < 1 - kMargin);
-  forEachLane(kAllLanes & ~withinStep.bits(),
-              [&](int lane) { weights[lane] = cubicWeights(table, fractions[lane]); });
+  LaneSet(~withinStep).forEach([&](int lane) { weights[lane] = cubicWeights(table, fractions[lane]); });
 }
 
 }  // namespace zel::warp

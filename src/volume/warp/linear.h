@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/neighbours.h"
 #include "volume/warp/lanes.h"
 #include "volume/warp/source.h"
 
@@ -32,8 +33,8 @@ class Linear {
   void prepare(Quad& quad) const {
     if (flat_) return;
     for (int lane = 0; lane < kLanes; ++lane) {
-      const ptrdiff_t offset = src_.offset(indexIn(quad.x.index, lane), indexIn(quad.y.index, lane));
-      const T* const* planes = src_.planes + indexIn(quad.z.index, lane);
+      const ptrdiff_t offset = src_.offset(quad.x.index[lane], quad.y.index[lane]);
+      const T* const* planes = src_.planes + quad.z.index[lane];
       for (int plane = 0; plane < kLinearTaps; ++plane) {
         const T* corner = planes[plane] + offset;
         for (int row = 0; row < kLinearTaps; ++row) {
@@ -45,7 +46,7 @@ class Linear {
   }
 
   void finish(const Quad& quad, T* out) const {
-    const auto pairsAt = [&](int row, int plane) { return loadPairs(quad.edges[plane][row]); };
+    const auto pairsAt = [&](int row, int plane) { return loadNeighbours(quad.edges[plane][row]); };
     storeVoxels(flat_ ? blendFlatCells(*this, quad)
                       : blendPairs(pairsAt, quad.x.fraction, quad.y.fraction, quad.z.fraction),
                 out);
@@ -70,8 +71,7 @@ class Linear {
 
     void sample(Double4 coordinate, T* out) const {
       const Position4 x = cellOf(coordinate, xMax_);
-      const auto i = indexesOf(x.index);
-      const auto pairsAt = [&](int row, int plane) { return gatherPairs(rows_[plane][row], i); };
+      const auto pairsAt = [&](int row, int plane) { return gatherNeighbours(rows_[plane][row], x.index); };
       storeVoxels(blendPairs(pairsAt, x.fraction, fy_, fz_), out);
     }
 
@@ -97,7 +97,7 @@ class Linear {
   template <class PairsAt>
   static Float4 blendPairs(const PairsAt& pairsAt, Float4 fx, Float4 fy, Float4 fz) {
     const auto edge = [&](int row, int plane) {
-      const Pairs pairs = pairsAt(row, plane);
+      const Neighbours pairs = pairsAt(row, plane);
       return blend(pairs.left, pairs.right, fx);
     };
     return blend(blend(edge(0, 0), edge(1, 0), fy), blend(edge(0, 1), edge(1, 1), fy), fz);

@@ -14,10 +14,10 @@ class Nearest {
 
   template <class Real4>
   void sample(const Points<Real4>& points, T* out) const {
-    const auto i = indexesOf(roundHalfEven(points.x));
-    const auto j = indexesOf(roundHalfEven(points.y));
-    const auto k = indexesOf(roundHalfEven(points.z));
-    for (int lane = 0; lane < kLanes; ++lane) copyVoxel(src_.row(j[lane], k[lane]) + i[lane], out + lane);
+    const Int4 i = roundHalfEven(points.x), j = roundHalfEven(points.y), k = roundHalfEven(points.z);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      copyVoxel(src_.row(indexOf(j, lane), indexOf(k, lane)) + indexOf(i, lane), out + lane);
+    }
   }
 
   bool canFollow(const Segment& /*segment*/) const { return true; }
@@ -28,8 +28,8 @@ class Nearest {
         : row_(sampler.src_.row(roundHalfEven(segment.y), roundHalfEven(segment.z))) {}
 
     void sample(Double4 x, T* out) const {
-      const auto i = indexesOf(roundHalfEven(x));
-      for (int lane = 0; lane < kLanes; ++lane) copyVoxel(row_ + i[lane], out + lane);
+      const Int4 i = roundHalfEven(x);
+      for (int lane = 0; lane < kLanes; ++lane) copyVoxel(row_ + indexOf(i, lane), out + lane);
     }
 
    private:

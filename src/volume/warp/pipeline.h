@@ -16,7 +16,7 @@ class Pipeline {
   /// All four points must be inside the region. Their voxels, those of `lanes`, reach `dst` no later than
   /// the next flush.
   template <class Real4>
-  void push(const Points<Real4>& points, T* dst, unsigned lanes) {
+  void push(const Points<Real4>& points, T* dst, LaneSet lanes) {
     sampler_.locate(points, batch_.quads[count_]);
     batch_.targets[count_] = {dst, lanes};
     if (++count_ == kCapacity) flush();
@@ -32,7 +32,7 @@ class Pipeline {
 
   struct Target {
     T* dst;
-    unsigned lanes;
+    LaneSet lanes;
   };
 
   struct Batch {
@@ -60,7 +60,7 @@ requires(!requires { typename Sampler::Quad; }) class Pipeline<Sampler, T> {
   explicit Pipeline(const Sampler& sampler) : sampler_(sampler) {}
 
   template <class Real4>
-  void push(const Points<Real4>& points, T* dst, unsigned lanes) {
+  void push(const Points<Real4>& points, T* dst, LaneSet lanes) {
     writeLanes(dst, lanes, [&](T* out) { sampler_.sample(points, out); });
   }
 

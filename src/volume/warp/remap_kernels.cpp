@@ -50,7 +50,7 @@ class FloatRange {
 
 /// Replaces the points that are not `inside` by one that is, so that all four can be sampled.
 Points<Float4> withOutsidersReplaced(const Points<Float4>& points, Mask4 inside) {
-  const int lane = std::countr_zero<unsigned>(inside.bits());
+  const int lane = LaneSet(inside).lowest();
   const auto replaced = [&](Float4 coordinate) {
     return select(inside, coordinate, Float4(coordinate[lane]));
   };
@@ -70,7 +70,7 @@ template <class Sampler, class T>
       if (inside.none()) continue;
       points = withOutsidersReplaced(points, inside);
     }
-    pipeline.push(points, dstRow + first, inside.bits());
+    pipeline.push(points, dstRow + first, LaneSet(inside));
   }
   pipeline.flush();
 }

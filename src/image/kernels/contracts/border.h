@@ -118,9 +118,9 @@ ZEL_FLAT_FUNCTION void interpolatePoint(const Call<T>& call, const BorderTaps<Ta
     const double sum = weightedSum(wy, addRows, [&](int row) {
       const T* first = offsetBytes(call.firstTap(c), rowOffsets[row]);
       return weightedSum(wx, kInOrder,
-                         [&](int k) { return loadElement<T>(offsetBytes(first, columnOffsets[k])); });
+                         [&](int k) { return loadUnaligned<T>(offsetBytes(first, columnOffsets[k])); });
     });
-    storeElement(call.result(c), borderElementOf<T>(sum, round));
+    storeUnaligned(call.result(c), borderElementOf<T>(sum, round));
   }
 }
 

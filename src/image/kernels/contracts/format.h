@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <tuple>
 #include <type_traits>
+
+#include "common/unaligned.h"
 
 namespace zel::image {
 
@@ -46,9 +47,7 @@ constexpr int pixelStrideOf(Layout layout) {
 /// Entry `plane` of an array of plane pointers, whatever type its entries were declared with.
 template <class T>
 T* planeOf(const void* planes, int plane) {
-  T* pointer;
-  std::memcpy(&pointer, static_cast<const char*>(planes) + plane * sizeof pointer, sizeof pointer);
-  return pointer;
+  return loadUnaligned<T*>(static_cast<const char*>(planes) + plane * sizeof(T*));
 }
 
 }  // namespace zel::image

@@ -57,10 +57,10 @@ template <Edge Rule, class F, class Real>
   const Real oldShare = pastCorner ? 1 - sourceShare : column->beyond + row->beyond;
   const ptrdiff_t offset = src.offsetOf(column->index, row->index);
   for (int c = 0; c < dst.count(); ++c) {
-    const Real source = loadElement<T>(src.at(c, offset)), old = loadElement<T>(dst.at(c, dstX));
+    const Real source = loadUnaligned<T>(src.at(c, offset)), old = loadUnaligned<T>(dst.at(c, dstX));
     const Real blend =
         Rule == Edge::Smooth ? source + (old - source) * oldShare : sourceShare * source + oldShare * old;
-    storeElement(dst.at(c, dstX), fringeElementOf<F>(blend));
+    storeUnaligned(dst.at(c, dstX), fringeElementOf<F>(blend));
   }
 }
 

@@ -1,30 +1,18 @@
 /// Reads from four unrelated addresses, one for each lane, and touches no byte that is not asked for.
+/// A step is any number of bytes, so no element is known to be aligned.
 #pragma once
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
 
 #include "common/rows.h"
+#include "common/unaligned.h"
 #include "image/kernels/contracts/lanes.h"
 
 namespace zel::image::kernel {
-
-// A step is any number of bytes, so no element is known to be aligned.
-template <class T>
-T loadElement(const void* address) {
-  T value;
-  std::memcpy(&value, address, sizeof value);
-  return value;
-}
-
-template <class T>
-void storeElement(void* address, T value) {
-  std::memcpy(address, &value, sizeof value);
-}
 
 /// The array {make(0), ..., make(Count - 1)}, each index being a compile-time constant.
 template <int Count, class Make>
@@ -47,12 +35,6 @@ struct Addresses {
   Addresses operator+(ptrdiff_t bytes) const { return {offsetBytes(base, bytes), offsets}; }
 };
 
-/// One lane of four indexes, each 0 or more. Two lanes leave the vector at the price of one.
-inline ptrdiff_t indexOf(Int4 indexes, int lane) {
-  const auto pair = static_cast<uint64_t>(indexes.v[lane / 2]);
-  return static_cast<ptrdiff_t>(lane % 2 == 0 ? pair & UINT32_MAX : pair >> 32);
-}
-
 /// The offsets of four entries of a table.
 template <class Entry>
 Offsets entryOffsets(Int4 indexes) {
@@ -64,9 +46,9 @@ inline constexpr int kWordBytes = 4;
 /// One unsigned integer of up to 32 bits from each address.
 template <class Unsigned>
 Int4 gatherWord(const Addresses& at) {
-  __m128i words = _mm_cvtsi32_si128(loadElement<Unsigned>(at[0]));
+  __m128i words = _mm_cvtsi32_si128(loadUnaligned<Unsigned>(at[0]));
   const auto insert = [&]<int Lane>() {
-    const auto value = loadElement<std::make_signed_t<Unsigned>>(at[Lane]);
+    const auto value = loadUnaligned<std::make_signed_t<Unsigned>>(at[Lane]);
     if constexpr (sizeof value == 1) words = _mm_insert_epi8(words, value, 4 * Lane);
     if constexpr (sizeof value == 2) words = _mm_insert_epi16(words, value, 2 * Lane);
     if constexpr (sizeof value == 4) words = _mm_insert_epi32(words, value, Lane);
@@ -88,9 +70,8 @@ std::array<Int4, (Bytes + kWordBytes - 1) / kWordBytes> gatherWords(const Addres
       return _mm_castsi128_ps(
           _mm_unpacklo_epi64(Int4::loadBytes<Bytes>(at[lane]), Int4::loadBytes<Bytes>(at[lane + 1])));
     };
-    const __m128 low = twoLanes(0), high = twoLanes(2);
-    return {bitsOf(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
-            bitsOf(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)))};
+    const Float4 low = twoLanes(0), high = twoLanes(2);
+    return {bitsOf(evenLanes(low, high)), bitsOf(oddLanes(low, high))};
   } else if constexpr (Bytes == kLanes * kWordBytes) {
     auto runs = arrayOf<kLanes>([&](int lane) { return floatFromBits(Int4::loadBytes<Bytes>(at[lane])); });
     transpose(runs[0], runs[1], runs[2], runs[3]);
@@ -140,7 +121,7 @@ std::array<LanesOf<T>, Count> gatherElements(const Addresses& at) {
   constexpr int kSize = sizeof(T);
   if constexpr (std::is_same_v<T, double>) {
     return arrayOf<Count>([&](int k) {
-      const auto element = [&](int lane) { return loadElement<double>(at[lane] + k * kSize); };
+      const auto element = [&](int lane) { return loadUnaligned<double>(at[lane] + k * kSize); };
       return Double4(element(0), element(1), element(2), element(3));
     });
   } else {

@@ -30,7 +30,7 @@ struct MapRow {
       const Real* entries = static_cast<const Real*>(map) + first;
       if (lanes.isFull()) return LanesOf<Real>::load(entries);
       Real padded[kLanes] = {};
-      lanes.forEach([&](int lane) { padded[lane] = loadElement<Real>(entries + lane); });
+      lanes.forEach([&](int lane) { padded[lane] = loadUnaligned<Real>(entries + lane); });
       return LanesOf<Real>::load(padded);
     };
     return {loadAxis(x), loadAxis(y)};

@@ -128,7 +128,7 @@ void storeLanes(Lanes values, LaneSet lanes, T* first, int stride) {
     return values.store(first);
   T elements[kLanes];
   values.store(elements);
-  lanes.forEachUnrolled([&](int lane) { storeElement(first + lane * stride, elements[lane]); });
+  lanes.forEachUnrolled([&](int lane) { storeUnaligned(first + lane * stride, elements[lane]); });
 }
 
 template <class F>

@@ -17,7 +17,7 @@ void interpolateWindow(const Call<T>& call, Real x, Real y) {
     T values[kLanes];
     cubic(Windows<Format<T, Arrangement::Interleaved>>{corners, call.srcStep, call.pixelBytes()})
         .store(values);
-    storeElement(call.result(c), values[0]);
+    storeUnaligned(call.result(c), values[0]);
   }
 }
 
