@@ -83,10 +83,10 @@ class Cubic {
 
     void sample(Double4 coordinate, T* out) const {
       const Axis x = sampler_.axisOf(coordinate);
-      sampler_.sumAlongX(x, y_, z_, LaneSet(isInterior(x.position, sampler_.src_.region.xMax)), out,
-                         [&](int lane) {
-                           return Float4::load(sums_ + (indexOf(x.position.index, lane) - 1 - firstWindow_));
-                         });
+      const LaneSet interior(isInterior(x.position, sampler_.src_.region.xMax));
+      sampler_.sumAlongX(x, y_, z_, interior, out, [&](int lane) {
+        return Float4::load(sums_ + (indexOf(x.position.index, lane) - 1 - firstWindow_));
+      });
     }
 
    private:
@@ -169,11 +169,13 @@ class Cubic {
       const auto i = clampedTaps(x.position.index[lane], src.region.xMax);
       const auto j = clampedTaps(y.position.index[lane], src.region.yMax);
       const auto k = clampedTaps(z.position.index[lane], src.region.zMax);
+      // Four consecutive columns of the source that include every tap.
       const ptrdiff_t first = std::max(i.back() - (kCubicTaps - 1), 0);
       const Float4 planes = inTapOrder(y.weights[lane], [&](int row) {
         Float4 window[kCubicTaps];
-        for (int plane = 0; plane < kCubicTaps; ++plane)
+        for (int plane = 0; plane < kCubicTaps; ++plane) {
           window[plane] = loadAsFloat(src.row(j[row], k[plane]) + first);
+        }
         transpose(window[0], window[1], window[2], window[3]);
         return inTapOrder(x.weights[lane], [&](int column) { return window[i[column] - first]; });
       });
