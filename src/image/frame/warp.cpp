@@ -8,6 +8,7 @@
 #include "image/frame/destination_rows.h"
 #include "image/frame/dispatch_tables.h"
 #include "image/frame/smoothing.h"
+#include "image/frame/source_reach.h"
 #include "image/frame/spans.h"
 
 namespace zel::image {
@@ -34,10 +35,14 @@ Block<float> allocateCoordBuffer(int32_t width) {
   return Block<float>(bytes ? reinterpret_cast<float*>(m6_zelsMalloc_8u(*bytes)) : nullptr);
 }
 
-/// Runs one of `kernels` over the spans. Without spans or without memory it writes nothing.
-StatusCode fillSpans(const WarpImages& images, const std::optional<SpanTable>& table,
-                     const AffineCoeffs& back, const WarpSlots& kernels, Method requested) {
+/// Runs one of `kernels` over the spans, narrowed to the source region. Without spans, without memory, or
+/// when the narrowing leaves no pixel, it writes nothing.
+StatusCode fillSpans(const WarpImages& images, std::optional<SpanTable> table, const AffineCoeffs& back,
+                     const WarpSlots& kernels, Method requested) {
   if (!table) return StatusNoQuadOverlap;
+  if (!keepWithinSource(*table, back, boundsOf(clipped(images.srcRoi, images.srcSize)))) {
+    return StatusNoQuadOverlap;
+  }
   const Method method = loweredForWarp(requested, images.srcSize);
   Block<float> coordBuffer;
   if (method == Method::Cubic && images.format.type() != ElementType::k64f) {
@@ -65,8 +70,8 @@ StatusCode fillSpans(const WarpImages& images, const std::optional<SpanTable>& t
 StatusCode fillQuad(const WarpImages& images, const Quadrangle& quad, const FittedMap& back,
                     const WarpSlots& kernels, Method method, bool smooth) {
   const Bounds dstBox = boundsOf(images.dstRoi);
-  const auto spans = m6_ownpi_ClipQuad(quad, dstBox, back.orientation);
-  const StatusCode status = fillSpans(images, spans, back.coeffs, kernels, method);
+  const StatusCode status =
+      fillSpans(images, m6_ownpi_ClipQuad(quad, dstBox, back.orientation), back.coeffs, kernels, method);
   if (status == StatusOk && smooth) {
     m6_ownpi_SmoothBorder({images.pDst, images.dstStep, images.format}, quad, dstBox, back.orientation);
   }
@@ -119,8 +124,8 @@ StatusCode m6_ownpi_WarpAffineBack(const WarpImages& images, const AffineCoeffs&
       m6_ownpi_WarpAffineRect(inverseOf(coeffs), boundsOf(clipped(images.srcRoi, images.srcSize)));
   const QuadShape shape = m6_ownpi_CheckQuad(quad);
   if (!isConvex(shape)) return StatusSingularMatrix;
-  const auto spans = m6_ownpi_ClipQuad(quad, boundsOf(images.dstRoi), orientationOf(shape));
-  return fillSpans(images, spans, coeffs, kernelsOf(images.format), *method);
+  return fillSpans(images, m6_ownpi_ClipQuad(quad, boundsOf(images.dstRoi), orientationOf(shape)), coeffs,
+                   kernelsOf(images.format), *method);
 }
 
 StatusCode m6_ownpi_WarpAffineQ(const WarpImages& images, const Quadrangle& srcQuad,
@@ -145,8 +150,8 @@ StatusCode m6_ownpi_WarpAffineQ(const WarpImages& images, const Quadrangle& srcQ
   } else {
     Polygon outline = m6_ownpi_ClipPolygon(Polygon(srcQuad), srcBox);
     for (Vertex& corner : outline) corner = mapCorner(forward, corner);
-    const auto spans = scanConvert(outline, boundsOf(images.dstRoi), back.orientation);
-    status = fillSpans(images, spans, back.coeffs, kernels, *method);
+    status = fillSpans(images, scanConvert(outline, boundsOf(images.dstRoi), back.orientation), back.coeffs,
+                       kernels, *method);
   }
   const bool fourthFits = nearlyEqual(fourth.x, dstQuad[3].x) && nearlyEqual(fourth.y, dstQuad[3].y);
   return status == StatusOk && !fourthFits ? StatusQuadNotAffine : status;

@@ -1,10 +1,12 @@
 /// The image affine warp. It writes the pixels of `dstRoi` whose centres lie in the image of the source
-/// region, clipped to the source; the others keep their values. With InterSmoothEdge in the code, the
-/// pixels just outside a slanted edge are then blended with their neighbours inside.
+/// region, clipped to the source, and whose points lie within kSourceMargin of that region; the others
+/// keep their values. With InterSmoothEdge in the code, the pixels just outside a slanted edge are then
+/// blended with their neighbours inside.
 ///
 /// Every function first checks, in this order: StatusNullPointer, StatusBadSize, StatusBadInterpolation,
 /// and StatusNullPointer for a plane. Steps are not checked. StatusNoQuadOverlap also stands for a lack
-/// of memory. Nothing is written unless the status is StatusOk or StatusQuadNotAffine.
+/// of memory, and for an outline whose pixels all take their points from outside the source region. Nothing
+/// is written unless the status is StatusOk or StatusQuadNotAffine.
 #pragma once
 
 #include "image/frame/arguments.h"

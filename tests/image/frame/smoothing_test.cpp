@@ -80,5 +80,52 @@ TEST(Smoothing, LeavesUprightEdgesAlone) {
   }
 }
 
+/// True when the centre of pixel (x, y) lies inside `quad` or on its outline. Whole-number corners keep
+/// the arithmetic exact.
+bool covers(const Quadrangle& quad, int x, int y) {
+  int positive = 0;
+  int negative = 0;
+  for (size_t k = 0; k < quad.size(); ++k) {
+    const Vertex edge = quad[(k + 1) % quad.size()] - quad[k];
+    const double side = turn(edge, Vertex{1.0 * x, 1.0 * y} - quad[k]);
+    positive += side > 0;
+    negative += side < 0;
+  }
+  return positive == 0 || negative == 0;
+}
+
+TEST(Smoothing, ChangesOnlyPixelsOutsideTheOutlineAndInsideTheRegion) {
+  // Each has slanted edges through pixel centres, some on the region's sides and one through the image's
+  // last pixel.
+  const Quadrangle quads[] = {
+      {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},   {{{3, 1}, {9, 1}, {11, 9}, {5, 9}}},
+      {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},   {{{0, 3}, {8, 1}, {8, 5}, {0, 7}}},
+      {{{1, 1}, {11, 3}, {11, 6}, {1, 4}}}, {{{11, 0}, {11, 9}, {2, 9}, {6, 0}}},
+  };
+  const Bounds boxes[] = {{0, 0, 11, 9}, {1, 1, 9, 8}, {2, 0, 8, 9}};
+  int changed = 0;
+  for (Quadrangle quad : quads) {
+    for (const bool reversed : {false, true}) {
+      if (reversed) std::reverse(quad.begin(), quad.end());
+      for (const Bounds box : boxes) {
+        for (const Layout layout : {Layout::C1, Layout::P3}) {
+          TestImage<float> image({12, 10}, layout);
+          image.generate([](int x, int y, int channel) { return x + 16 * y + 256 * channel; });
+          const auto before = image.values();
+          m6_ownpi_SmoothBorder({image.pointer(), image.step(), {ElementType::k32f, layout}}, quad, box,
+                                orientationOf(m6_ownpi_CheckQuad(quad)));
+          image.forEach([&](int x, int y, int channel) {
+            if (image(x, y, channel) == x + 16 * y + 256 * channel) return;
+            ++changed;
+            EXPECT_TRUE(liesIn({1.0 * x, 1.0 * y}, box) && !covers(quad, x, y))
+                << "pixel (" << x << ", " << y << ") of quadrangle " << testing::PrintToString(quad[0].x);
+          });
+        }
+      }
+    }
+  }
+  EXPECT_GT(changed, 0);
+}
+
 }  // namespace
 }  // namespace zel::image
