@@ -180,7 +180,8 @@ typedef struct KDTreeBuildParamsSimple {
 typedef struct KDTreeBuildParamsPSAH {
   uint32_t tag;             /**< KDTreeTagPSAH */
   uint32_t maxDepth;        /**< 0 to 50. Nodes at this depth are leaves; the root is at depth 0. */
-  float quality;            /**< 0 to 1. Higher also makes splits that save less: a larger tree. */
+  float quality;            /**< 0 to 1. Higher also makes splits that save less: a larger tree. NaN
+                                 passes the check and splits nothing: the tree is one leaf, StatusOk. */
   uint32_t memoryLimitMB;   /**< The most working memory that the build may take, in MiB. */
   const BoundBox* sceneBox; /**< Null, or a box to which the triangles are clipped first. */
 } KDTreeBuildParamsPSAH;
@@ -208,9 +209,16 @@ ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t
 /**
  * Builds a KD-tree, and stores its root in `*ppTree` and its size in bytes in `*pSize`. `params` points
  * to a KDTreeBuildParamsSimple or a KDTreeBuildParamsPSAH. Release the tree with zelrKDTreeFree. After
- * a failure nothing stays allocated. The surface-area build is threaded, on three threads at most. It takes
- * memory in blocks of 16 MiB: one triangle needs a limit of 81, a million about 350. The tree itself is not
- * charged. Triangles with a NaN or infinite coordinate are left out.
+ * a failure nothing stays allocated, and `*ppTree` and `*pSize` keep what they held: if you free the
+ * tree on every path, set the pointer to NULL before the call. The surface-area build is threaded, on
+ * three threads at most. Triangles with a NaN or infinite coordinate are left out.
+ *
+ * The surface-area build charges its working memory to `memoryLimitMB`, but not the tree itself. It takes
+ * memory in blocks of 16 MiB: one triangle needs a limit of 81, a million about 350. On 32-bit x86 the
+ * charges are 204 bytes; 48 bytes a triangle; the pieces' arena and the new vertices' arena, each the
+ * least multiple of 16 MiB above 36 bytes a triangle and 48 bytes a vertex respectively; and 16 MiB + 20
+ * bytes for each block of nodes, leaf lists or vertex lists, of which a build with triangles takes at
+ * least one each. x86-64 charges what its wider records take, under a kilobyte more.
  *
  * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
  * `params`; StatusUnknownBuildTag; StatusBadBuildParameter. Then, for the surface-area build:
@@ -390,9 +398,12 @@ ZELRT_API StatusCode zelrAddMulMul_32f_AC1P3IM(const float pConst[3], const floa
  * 0.4886 * (-y, z, -x). Orders 0 to L have (L + 1)^2 functions, and Y(l, m), -l <= m <= l, is element
  * l * l + l + m. L is at most 15.
  *
- * Direction i is (pX[i], pY[i], pZ[i]). It is not normalised: a vector that is not of unit length
- * gives the values of the basis polynomials there. Its values do not depend on its place in the batch.
- * A `count` of 0 is an error; a negative one writes nothing and is not.
+ * Direction i is (pX[i], pY[i], pZ[i]). It is not normalised. Each function is a polynomial in x, y and
+ * z in which x^2 + y^2 + z^2 is taken as 1, and a vector of another length gives that polynomial's value.
+ * From order 2 on, that is not the unit vector's value times the length to the power l: Y(2, 0) is
+ * 0.3154 * (3 z^2 - 1), so (0, 0, 2) gives 3.4693, not 2.5231. Normalise directions unless those are the
+ * values you want; both methods and zelrSHBand_32f give the same. The values of a direction do not
+ * depend on its place in the batch. A `count` of 0 is an error; a negative one writes nothing and is not.
  */
 
 /** Codes for the `method` argument. */
@@ -431,6 +442,7 @@ ZELRT_API StatusCode zelrSHInit_32f(SHState* pState, uint32_t maxOrder, int32_t 
 
 /**
  * Writes the (order + 1)^2 basis values of each direction to `pDst`, one direction after another.
+ * Directions are taken as they are, not normalised: see above.
  *
  * StatusNullPointer; StatusBadSize for a `count` of 0; StatusBadOrder for an order above the state's
  * `maxOrder` or above 15, or a state with an unknown method.
@@ -440,7 +452,7 @@ ZELRT_API StatusCode zelrSH_32f(const float* pX, const float* pY, const float* p
 
 /**
  * Writes only the 2 * order + 1 values of one order for each direction, m = -order first. They are
- * those of SHDirect.
+ * those of SHDirect, for directions of any length as above.
  *
  * StatusNullPointer; StatusBadOrder for an order above 15; StatusBadSize for a `count` of 0.
  */
@@ -509,10 +521,13 @@ ZELRT_API StatusCode zelrFilterGetBufSize(VolumeSize dstSize, VolumeSize kernelS
  * anchor   The tap over the destination voxel; extent / 2 centres an odd kernel. It may lie outside.
  * pBuffer  Of the size that zelrFilterGetBufSize reports, at any alignment.
  *
- * Kernels of at least 3x3x3 may be divided in single precision, so a quotient very close to a half can
- * round the other way; 3x3x3 and 5x5x5 kernels with large taps, or on a destination under 16 wide, are
- * also summed in it. The filter is fastest when the divisor is a power of two, every tap lies in
- * -32767..32766 and their magnitudes add up to less than 65536.
+ * The rounding is exact for a kernel under 3 along some axis, while the divisor is a power of two or
+ * within +-2^24. The divisor is taken in single precision, so a larger one is rounded first: 2^31 - 1
+ * divides as 2^31, and a sum of 2^30 gives 0, the tie of 2^30 / 2^31, not the 1 of the exact quotient.
+ * Kernels of at least 3 along every axis may also be divided in single precision, so a quotient very
+ * close to a half can round the other way; 3x3x3 and 5x5x5 kernels with large taps, or on a destination
+ * under 16 wide, are also summed in it. The filter is fastest when the divisor is a power of two, every
+ * tap lies in -32767..32766 and their magnitudes add up to less than 65536.
  *
  * StatusNullPointer; StatusBadSize for an extent below 1, a divisor of 0, or a buffer size that
  * zelrFilterGetBufSize cannot report.

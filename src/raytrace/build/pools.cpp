@@ -8,12 +8,12 @@
 
 namespace zel {
 
-void* Budget::allocate(int64_t bytes) {
-  if (bytes > remaining_) {
+void* Budget::allocate(int64_t bytes, int64_t charge) {
+  if (charge > remaining_) {
     failure_ = StatusBudgetExhausted;
     return nullptr;
   }
-  remaining_ -= bytes;
+  remaining_ -= charge;
 
   constexpr int32_t kWordBytes = sizeof(int32_t);
   const auto size = CheckedSize(bytes).roundedUpTo(kWordBytes).toInt32();
@@ -22,12 +22,12 @@ void* Budget::allocate(int64_t bytes) {
   return block;
 }
 
-bool BlockPool::moveToBlockFor(uint64_t bytes) {
+bool BlockPool::moveToBlockFor(uint64_t bytes, int64_t overhead) {
   BlockDescriptor* block = position_.block;
   do {
     if (block->next == nullptr) {
       const int64_t room = (static_cast<int64_t>(bytes) / kBlockBytes + 1) * kBlockBytes;
-      void* const memory = budget_.allocate(int64_t{sizeof(BlockDescriptor)} + room);
+      void* const memory = budget_.allocate(int64_t{sizeof(BlockDescriptor)} + room, overhead + room);
       if (memory == nullptr) return false;
       block->next = new (memory) BlockDescriptor{};
       block->next->end = block->next->start() + room;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/abi.h"
 #include "zelrt.h"
 
 namespace zel {
@@ -14,8 +15,8 @@ class Budget {
  public:
   explicit Budget(int64_t bytes) : remaining_(bytes) {}
 
-  /// Charges and allocates `bytes` (1 or more), or returns null and remembers why.
-  void* allocate(int64_t bytes);
+  /// Charges `charge` and allocates `bytes` (1 or more), or returns null and remembers why.
+  void* allocate(int64_t bytes, int64_t charge);
 
   /// StatusBudgetExhausted or StatusMemoryShort, after a request has failed.
   StatusCode failure() const { return failure_; }
@@ -33,6 +34,12 @@ struct BlockDescriptor {
   std::byte* start() { return reinterpret_cast<std::byte*>(this + 1); }
 };
 
+// On 32-bit x86 a block is charged as zelrt.h states, whatever its descriptor takes: 20 bytes beyond its
+// room when a pool grows, none for the first block of an arena. Together with the workspace's charge,
+// which takes no block, that still covers all that is allocated. x86-64 is charged what descriptors take.
+inline constexpr int64_t kPoolBlockOverhead = kIs32Bit ? 20 : sizeof(BlockDescriptor);
+inline constexpr int64_t kArenaBlockOverhead = kIs32Bit ? 0 : sizeof(BlockDescriptor);
+
 /// A chain of blocks that grows as long as the budget lasts. Each pool serves one type.
 class BlockPool {
  public:
@@ -44,7 +51,8 @@ class BlockPool {
   template <class T>
   T* take(size_t count) {
     const size_t bytes = count * sizeof(T);
-    if (bytes >= static_cast<size_t>(position_.block->end - position_.cursor) && !moveToBlockFor(bytes)) {
+    if (bytes >= static_cast<size_t>(position_.block->end - position_.cursor) &&
+        !moveToBlockFor(bytes, kPoolBlockOverhead)) {
       return nullptr;
     }
     T* const elements = reinterpret_cast<T*>(position_.cursor);
@@ -60,8 +68,9 @@ class BlockPool {
   };
 
  protected:
-  /// Moves on to a block with more than `bytes` of room, adding one if there is none.
-  bool moveToBlockFor(uint64_t bytes);
+  /// Moves on to a block with more than `bytes` of room, adding one if there is none. A new block is
+  /// charged its room and `overhead`.
+  bool moveToBlockFor(uint64_t bytes, int64_t overhead);
 
   Position position_{&head_, nullptr};
 
@@ -76,7 +85,7 @@ class Arena : public BlockPool {
   using BlockPool::BlockPool;
 
   /// Sizes the first block for the expected use.
-  bool reserve(uint64_t bytes) { return moveToBlockFor(bytes); }
+  bool reserve(uint64_t bytes) { return moveToBlockFor(bytes, kArenaBlockOverhead); }
 
   Position position() const { return position_; }
   void rollBack(Position earlier) { position_ = earlier; }

@@ -1,6 +1,7 @@
 #include "raytrace/build/split_search.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/services.h"
 #include "frame/sort.h"
@@ -124,6 +125,20 @@ SplitCandidate m6_localFindBestSplitSortSearch_MT(const Node& node,
   return best;
 }
 
+/// Whether the pieces reach both -0 and +0 on `axis`. The searches take the two as equal, so which sign a
+/// plane found at zero among both carries depends on the search, and so on the threads: it is made +0.
+/// Every other plane keeps the bits of the coordinate that it was found at, which the tree stores.
+bool holdsBothZeros(std::span<const Patch> patches, int axis) {
+  bool negative = false, positive = false;
+  for (const Patch& patch : patches) {
+    for (const float x : {patch.lowest(axis), patch.highest(axis)}) {
+      negative |= x == 0 && std::signbit(x);
+      positive |= x == 0 && !std::signbit(x);
+    }
+  }
+  return negative && positive;
+}
+
 SplitCandidate search(const Node& node, const std::array<AxisArrays, kAxes>& axisArrays,
                       float qualityFactor) {
   if (node.patches.size() <= SmallNodeSearch::kMaxPieces)
@@ -145,8 +160,9 @@ SplitCandidate findBestSplit(std::span<const Patch> patches, const Box& box,
   const Node node(patches, box);
   if (node.wideAxisCount() < 2) return {};
   SplitCandidate best = search(node, axisArrays, qualityFactor);
-  best.split += 0.0f;  // Of -0 and +0, which is found depends on the search, and so on the threads.
-  return node.isWorthSplitting(best.cost, qualityFactor) ? best : SplitCandidate{};
+  if (!node.isWorthSplitting(best.cost, qualityFactor)) return {};
+  if (best.split == 0 && holdsBothZeros(patches, best.axis)) best.split = 0.0f;
+  return best;
 }
 
 }  // namespace zel

@@ -51,7 +51,7 @@ StatusCode m6_ownKDTBldPSAH_ML(const float* vertices, const int32_t* triangles, 
   const MeshView mesh{vertices, triangles};
   if (!indexesAreValid(mesh, vertCount, triCount)) return StatusBadSize;
 
-  BuildWorkspace workspace(budgetBytes - int64_t{sizeof(BuildWorkspace)});
+  BuildWorkspace workspace(budgetBytes - kWorkspaceCharge);
   if (!workspace.reserve(vertCount, triCount)) return workspace.budget.failure();
 
   const Box box = sceneBox != nullptr ? toBox(*sceneBox) : boxOfFiniteCoordinates(vertices, vertCount);

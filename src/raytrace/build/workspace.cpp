@@ -9,6 +9,10 @@ namespace {
 constexpr uint64_t kPiecesPerTriangle = 3;
 constexpr uint64_t kNewVerticesPerVertex = 4;
 
+// The keys are read in whole vectors, past their end; on 32-bit x86 only the keys themselves are charged.
+constexpr int64_t kAxisArrayPadding = kLanes * int64_t{sizeof(float)};
+constexpr int64_t kChargedAxisArrayPadding = kIs32Bit ? 0 : kAxisArrayPadding;
+
 }  // namespace
 
 bool BuildWorkspace::reserve(int32_t vertCount, int32_t triCount) {
@@ -18,10 +22,12 @@ bool BuildWorkspace::reserve(int32_t vertCount, int32_t triCount) {
 
 bool BuildWorkspace::reserveAxisArrays(int32_t triCount) {
   if (triCount == 0) return true;
+  const int64_t keyBytes = int64_t{triCount} * int64_t{sizeof(float)};
   auto block = axisBlocks_.begin();
   for (AxisArrays& arrays : axisArrays) {
     for (float** array : {&arrays.starts, &arrays.ends, &arrays.planars, &arrays.scratch}) {
-      *array = static_cast<float*>(budget.allocate((int64_t{triCount} + kLanes) * int64_t{sizeof(float)}));
+      *array = static_cast<float*>(
+          budget.allocate(keyBytes + kAxisArrayPadding, keyBytes + kChargedAxisArrayPadding));
       if (*array == nullptr) return false;
       block++->reset(*array);
     }

@@ -57,4 +57,7 @@ class BuildWorkspace {
   std::array<VertexRef*, Patch::kMaxVertices + 1> freeRefArrays_{};
 };
 
+/// What the budget is charged for the workspace itself; on 32-bit x86 the size documented in zelrt.h.
+inline constexpr int64_t kWorkspaceCharge = kIs32Bit ? 204 : sizeof(BuildWorkspace);
+
 }  // namespace zel

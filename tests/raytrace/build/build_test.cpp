@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
+#include "common/abi.h"
 #include "raytrace/tree_format.h"
 #include "support/guarded.h"
 #include "support/meshes.h"
@@ -215,6 +217,34 @@ TEST(TreeBuild, PrefersTheLaterOfEquallyGoodAxes) {
   }
 }
 
+TEST(TreeBuild, StoresASplitAtZeroWithTheSignOfItsCoordinates) {
+  // Two groups of triangles that meet at x = -0, where some also lie; for every search of a node's
+  // planes, on one thread and on several. Where a single +0 joins them the plane is +0 on every path.
+  for (const int perGroup : {2, 30, 200}) {
+    for (const bool inPlane : {false, true}) {
+      Mesh mesh;
+      Random random;
+      for (int i = 0; i < perGroup; ++i) {
+        const float y = random.between(1.0f, 2.0f), z = random.between(1.0f, 2.0f);
+        mesh.addTriangle({-1, y, z}, {-0.0f, y + 0.5f, z}, {-0.5f, y, z + 0.5f});
+        mesh.addTriangle({-0.0f, y, z}, {1, y + 0.5f, z}, {0.5f, y, z + 0.5f});
+        if (inPlane) mesh.addTriangle({-0.0f, y, z}, {-0.0f, y + 0.5f, z}, {-0.0f, y, z + 0.5f});
+      }
+      Mesh mixed = mesh;
+      mixed.vertices[3] = 0.0f;
+      for (const int threads : {1, 4}) {
+        const ScopedThreadCount team(threads);
+        for (const auto& [scene, payload] : {std::pair{&mesh, INT32_MIN}, std::pair{&mixed, 0}}) {
+          const Built tree = build(*scene);
+          ASSERT_FALSE(tree.root().isLeaf());
+          EXPECT_EQ(tree.root().axis(), 0);
+          EXPECT_EQ(tree.words[1], payload) << perGroup << ' ' << inPlane << ' ' << threads;
+        }
+      }
+    }
+  }
+}
+
 TEST(TreeBuild, GivesTheSameTreeOnAnyNumberOfThreads) {
   const Mesh mesh = soupInRoom(1000);
   const Built serial = build(mesh);
@@ -250,6 +280,28 @@ TEST(TreeBuild, StaysWithinItsLimit) {
     EXPECT_EQ(build(randomTriangles(1, 1), psah(50, 1, limit)).status, status) << limit;
     EXPECT_LE(watch.peakBytes(), int64_t{limit} << 20);
     EXPECT_EQ(watch.liveBlocks(), 0);
+  }
+}
+
+TEST(TreeBuild, ChargesItsLimitWhatTheHeaderStates) {
+  // These meshes take five blocks of 16 MiB, and their sort keys just under 1 MiB more. On 32-bit x86
+  // 21,839 triangles leave 40 bytes of 81 MiB to spare, and the 48 bytes of one more triangle are too many.
+  struct Case {
+    int triangles;
+    uint32_t limitMB;
+    StatusCode status;
+  };
+  constexpr Case k32Bit[] = {{21836, 80, StatusBudgetExhausted},
+                             {21836, 81, StatusOk},
+                             {21839, 81, StatusOk},
+                             {21840, 81, StatusBudgetExhausted}};
+  // On x86-64 the records take more room.
+  constexpr Case k64Bit[] = {{21836, 81, StatusBudgetExhausted}, {21836, 82, StatusOk}};
+  for (const auto& [triangles, limitMB, status] : kIs32Bit ? std::span<const Case>(k32Bit) : k64Bit) {
+    const AllocationWatch watch;
+    EXPECT_EQ(build(randomTriangles(triangles, 0.1f), psah(50, 1, limitMB)).status, status)
+        << triangles << ' ' << limitMB;
+    EXPECT_LE(watch.peakBytes(), int64_t{limitMB} << 20);
   }
 }
 
