@@ -52,8 +52,9 @@ struct UnclippedRowCall {
   const void* xMap;
   const void* yMap;
   int32_t width;
-  /// The linear kernels limit the points to 0..xMax and 0..yMax, both 1 or more. The nearest kernels
-  /// read neither: their caller guarantees that the pixel nearest to each point exists.
+  /// The last column and row that the points may reach: the kernels limit every point to 0..xMax
+  /// and 0..yMax (NaN going to 0), and so read nothing outside them. Both are 1 or more for the
+  /// linear kernels, 0 or more for the nearest ones.
   int32_t xMax, yMax;
 };
 
@@ -62,7 +63,9 @@ struct RowSpan {
   int32_t firstColumn, lastColumn;
 };
 
-/// Writes every pixel of every span. Points that stray from the source image are limited to it.
+/// Writes every pixel of every span. The drivers give only spans whose points lie in the clipped
+/// source region, up to the rounding of the span ends and of the matrix; a point that strays from
+/// the source image all the same is limited to it, so that nothing outside is read.
 struct WarpCall {
   const void* pSrc;
   void* pDst;  ///< Column 0 of row `firstRow`.

@@ -55,7 +55,9 @@ template <KernelKey Key>
 void run(const CallOf<Key.kind>& call) {
   using Sampler = NearestSampler<FormatOf<Key>, roundingOf(Key)>;
   if constexpr (Key.kind == Kind::UnclippedRow) {
-    walkUnclipped<Sampler>(call, shapeOf(Key.layout), {0, 0, INT32_MAX, INT32_MAX}, 0, call.width);
+    // Their caller vouches for every point, but a stray one is taken to the nearest pixel so that
+    // nothing outside the source is read.
+    walkUnclipped<Sampler>(call, shapeOf(Key.layout), {0, 0, call.xMax, call.yMax}, 0, call.width);
   } else {
     walkWith<Key, Sampler>(call);
   }
