@@ -21,12 +21,20 @@ constexpr double seriesSinc(double a) {
   return sum;
 }
 
+/// The table's decimals are those of L in single precision: each angle, each factor and their product
+/// is a float, only the sines being taken in double. L is 0 at the whole distances 1 and 2, where the
+/// sine of a float angle is not.
 constexpr LanczosTable makeLanczosTable() {
   constexpr double kEightDecimals = 1e8;
   LanczosTable table{};
   for (int k = 0; k < kLanczosRadius * kLanczosEntriesPerPixel; ++k) {
-    const double a = pi * k / kLanczosEntriesPerPixel;
-    const double scaled = seriesSinc(a) * seriesSinc(a / kLanczosRadius) * kEightDecimals;
+    if (k != 0 && k % kLanczosEntriesPerPixel == 0) continue;
+    const double t = static_cast<double>(k) / kLanczosEntriesPerPixel;
+    const auto factor = [](double angle) {
+      return static_cast<float>(seriesSinc(static_cast<float>(angle)));
+    };
+    const float weight = factor(pi * t) * factor(pi * (t / kLanczosRadius));
+    const double scaled = double{weight} * kEightDecimals;
     table[k] = static_cast<float>(static_cast<int32_t>(scaled + (scaled < 0 ? -0.5 : 0.5)) / kEightDecimals);
   }
   return table;
