@@ -174,5 +174,96 @@ TEST(Extremes, RowOffsetsArePointerWide) {
   }
 }
 
+/// Every byte of an image's memory, plane by plane.
+std::vector<uint8_t> bytesOf(const TestImage& image) {
+  std::vector<uint8_t> bytes;
+  for (int k = 0; k < image.planeCount(); ++k) {
+    const auto* first = static_cast<const uint8_t*>(image.plane(k));
+    bytes.insert(bytes.end(), first, first + image.planeBytes());
+  }
+  return bytes;
+}
+
+/// A remap of `width` x `height` destination pixels whose maps hold no entry: a whole-region kernel
+/// takes it in one call, a row kernel as one row `width` pixels wide.
+struct RemapOfNothing {
+  static constexpr Bounds kWhole{0, 0, 5, 5};
+
+  TestImage &src, &dst;
+  const void* noEntries;
+  int width, height;
+
+  void operator()(RemapRegionKernel* kernel) const {
+    kernel({src.argument(), src.step(), dst.argument(), dst.step(), noEntries, 8, noEntries, 8, width, height,
+            kWhole, 5, 5});
+  }
+  void operator()(RemapRowKernel* kernel) const {
+    kernel({src.argument(), src.step(), dst.argument(), noEntries, noEntries, width, kWhole, 5, 5});
+  }
+  void operator()(void (*kernel)(const UnclippedRowCall&)) const {
+    kernel({src.argument(), src.step(), dst.argument(), noEntries, noEntries, width, 5, 5});
+  }
+  void operator()(WarpKernel*) const {}
+};
+
+TEST(Extremes, RemapsOfNoPixelsReadAndWriteNothing) {
+  // The maps end where a page faults, so that a kernel that reads an entry stops the test.
+  const GuardedArray<double> maps(1);
+  std::vector<NamedKernel> kernels;
+  for (const NamedKernel& kernel : kKernels) {
+    if (kernel.key.kind != Kind::Warp) kernels.push_back(kernel);
+  }
+  // The 32f cubic row kernels that serve several layouts, as their dispatchers call them.
+  const std::pair<Layout, RemapRowKernel*> sharedFloatKernels[] = {
+      {Layout::C1, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_C(call, 1, 1); }},
+      {Layout::C3, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_C(call, 3, 3); }},
+      {Layout::C4, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_C(call, 4, 4); }},
+      {Layout::AC4, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_C(call, 4, 3); }},
+      {Layout::P3, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_P(call, 3); }},
+      {Layout::P4, [](const RemapRowCall& call) { m6_ownpi_dInterVectorClip_C_32f_P(call, 4); }},
+  };
+  for (const auto& [layout, kernel] : sharedFloatKernels) {
+    kernels.push_back({"m6_ownpi_dInterVectorClip_C_32f_C or _P",
+                       {Kind::Row, Method::Cubic, ElementType::k32f, layout},
+                       kernel});
+  }
+
+  for (const NamedKernel& kernel : kernels) {
+    const bool wholeRegion = kernel.key.kind == Kind::Region || kernel.key.kind == Kind::SmoothRegion;
+    const std::vector<std::pair<int, int>> sizes =
+        wholeRegion ? std::vector<std::pair<int, int>>{{0, 2}, {-1, 2}, {3, 0}, {3, -1}}
+                    : std::vector<std::pair<int, int>>{{0, 1}, {-1, 1}};
+    for (const auto& [width, height] : sizes) {
+      TestImage src(kernel.key.type, kernel.key.layout, 6, 6), dst(src.type, src.layout, 3, 2, Guard::Before);
+      src.randomize(1);
+      dst.randomize(2);
+      const std::vector<uint8_t> before = bytesOf(dst);
+      std::visit(RemapOfNothing{src, dst, maps.end(), width, height}, kernel.function);
+      EXPECT_EQ(bytesOf(dst), before)
+          << kernel.name << " " << int(kernel.key.layout) << ", " << width << " x " << height;
+    }
+  }
+}
+
+TEST(Extremes, WarpsOfNoRowsReadAndWriteNothing) {
+  // The span table ends where a page faults.
+  const GuardedArray<RowSpan> spans(1);
+  const std::array matrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+  for (const NamedKernel& kernel : kKernels) {
+    if (kernel.key.kind != Kind::Warp) continue;
+    for (const int firstRow : {0, 3}) {
+      TestImage src(kernel.key.type, kernel.key.layout, 4, 4), dst(src.type, src.layout, 5, 2, Guard::Before);
+      src.randomize(1);
+      dst.randomize(2);
+      const std::vector<uint8_t> before = bytesOf(dst);
+      const GuardedArray<float> coordBuffer(2 * dst.width);
+      std::get<WarpKernel*>(kernel.function)({src.argument(), dst.argument(), src.step(), dst.step(),
+                                              firstRow, firstRow - 1, spans.end(), matrix.data(), 3, 3,
+                                              coordBuffer.data()});
+      EXPECT_EQ(bytesOf(dst), before) << kernel.name << " from row " << firstRow;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel::test

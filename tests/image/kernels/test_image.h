@@ -42,6 +42,11 @@ class TestImage {
   }
   void* argument() { return isPlanar(layout) ? planes_.data() : planes_[0]; }
 
+  /// The image's memory, plane by plane; an interleaved image is one plane.
+  int planeCount() const { return static_cast<int>(planes_.size()); }
+  const void* plane(int k) const { return planes_[k]; }
+  size_t planeBytes() const { return size_t(step()) * height; }
+
   double get(int x, int y, int c = 0) const {
     return withElement(type, [&](auto e) -> double { return at<decltype(e)>(x, y, c); });
   }
@@ -86,9 +91,10 @@ struct SourcePoint {
 struct TestMaps {
   TestImage x, y;
 
-  TestMaps(const TestImage& dst, const std::vector<SourcePoint>& points)
-      : x(dst.type == ElementType::k64f ? dst.type : ElementType::k32f, Layout::C1, dst.width, dst.height),
-        y(x.type, Layout::C1, dst.width, dst.height) {
+  TestMaps(const TestImage& dst, const std::vector<SourcePoint>& points, Guard guard = Guard::After)
+      : x(dst.type == ElementType::k64f ? dst.type : ElementType::k32f, Layout::C1, dst.width, dst.height,
+          guard),
+        y(x.type, Layout::C1, dst.width, dst.height, guard) {
     x.generate([&](int i, int j, int) { return points[j * dst.width + i].x; });
     y.generate([&](int i, int j, int) { return points[j * dst.width + i].y; });
   }
