@@ -121,6 +121,21 @@ static Row filterSpike(int32_t anchor, int32_t divisor) {
   return (Row){{dst[0], dst[1], dst[2], dst[3], dst[4]}};
 }
 
+/* 2^31 - 1 is taken as 2^31 in single precision, so 2^30 over it is the tie 0.5, which goes to 0. */
+static void divisorInSinglePrecision(void) {
+  const int16_t voxel = INT16_MIN, *src = &voxel;
+  const int32_t tap = INT16_MIN;
+  const VolumeSize one = {1, 1, 1};
+  int16_t dst = kUntouched;
+  int32_t size;
+  CHECK(zelrFilterGetBufSize(one, one, 1, &size));
+  uint8_t* buffer = allocate(size, 1);
+  CHECK(zelrFilter_16s_C1PV(&src, 0, (int16_t* const[]){&dst}, 0, one, &tap, one, (VolumePoint){0, 0, 0},
+                            INT32_MAX, buffer));
+  free(buffer);
+  EXPECT_INT(dst, 0);
+}
+
 static void anchorAndMargins(void) {
   const Row centred = filterSpike(1, 1), causal = filterSpike(0, 1), halved = filterSpike(1, 2);
   EXPECT(centred.at, 0, 5, 10, 15, 0);
@@ -146,13 +161,14 @@ static void orderOfCalls(void) {
   KDTreeBuildParamsPSAH params = {KDTreeTagPSAH, .maxDepth = 30, .quality = 1, .memoryLimitMB = 32};
   BoundBox box;
   TriangleAccel accel;
-  KDTreeNode* tree;
-  int32_t size;
+  KDTreeNode* tree = NULL;
+  int32_t size = -1;
   CHECK(zelrSetBoundBox_32f(vertices, 3, &box));
   CHECK(zelrTriangleAccelInit(&accel, vertices, triangle, 1));
   EXPECT_INT(zelrKDTreeBuildAlloc(&tree, vertices, triangle, 3, 1, &size, &params), StatusMemoryShort);
   params.memoryLimitMB = 64;
   EXPECT_INT(zelrKDTreeBuildAlloc(&tree, vertices, triangle, 3, 1, &size, &params), StatusBudgetExhausted);
+  EXPECT_INT(tree == NULL && size == -1, 1); /* a failed build leaves both alone */
   params.memoryLimitMB = 256;
   CHECK(zelrKDTreeBuildAlloc(&tree, vertices, triangle, 3, 1, &size, &params));
   const TraceContext scene = {&box, &accel, tree};
@@ -184,6 +200,13 @@ static void harmonics(void) {
   CHECK(zelrSH_32f(&two, y, z, 1, basis[0], 1, state));
   EXPECT(basis[0], 0.2821f, 0, 0, -0.9772f);
 
+  /* Beyond order 1 a longer direction is not the unit one scaled: x^2 + y^2 + z^2 is taken as 1. */
+  float band[5];
+  CHECK(zelrSHBand_32f(y, y, &z[2], 1, band, 2));
+  EXPECT(&band[2], 0.6308f);
+  CHECK(zelrSHBand_32f(y, y, &two, 1, band, 2));
+  EXPECT(&band[2], 3.4693f);
+
   float samples[6], coefficients[4] = {0}, restored[6];
   for (int i = 0; i < 6; ++i) samples[i] = (1 + x[i]) * 4 * PI / 6;
   CHECK(zelrSHTFwd_32f_C1I(x, y, z, samples, 6, coefficients, 1, state));
@@ -198,6 +221,7 @@ int main(void) {
   directionOfTheMatrix();
   bordersAndRegions();
   rounding();
+  divisorInSinglePrecision();
   anchorAndMargins();
   orderOfCalls();
   harmonics();
