@@ -49,10 +49,11 @@ inline bool isInside(const Crossing<float>& c) {
   return (c.g * c.a >= 0) & (c.a * c.b >= 0) & (c.g * c.b >= 0);
 }
 
-/// The lanes of a packet that miss the triangle. NaN is left to the test of the distance.
+/// The lanes of a packet whose crossing is inside, edges and vertices included. NaN is outside: far from the
+/// triangle the edge products alone can overflow, and leave a distance that looks valid.
 template <class Real>
-auto lanesOutside(const Crossing<Real>& c) {
-  return (c.g * c.a < 0.0f) | (c.g * c.b < 0.0f) | (c.a * c.b < 0.0f);
+auto lanesInside(const Crossing<Real>& c) {
+  return (0.0f <= c.g * c.a) & (0.0f <= c.g * c.b) & (0.0f <= c.a * c.b);
 }
 
 }  // namespace zel::intersect

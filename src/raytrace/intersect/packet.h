@@ -45,9 +45,15 @@ struct PacketInterval {
   bool startsAfter(Real t) const { return (active & (tmin <= t).bits()) == 0; }
   bool endsBefore(Real t) const { return (active & (t <= tmax).bits()) == 0; }
 
-  void endAt(Real t) {
-    active &= (tmin <= t).bits();
-    tmax = max(min(t, tmax), tmin);
+  /// Where the plane cuts, a ray stays active only if some of its own interval lies before t: one that
+  /// missed the box has none, and would otherwise steer the walk once a pop had made it active again.
+  /// Where it does not, the walk goes on in the near child with every interval as it was.
+  void endAt(Real t, bool cuts) {
+    using Mask = typename Packet::Mask;
+    const int unchanged = int{cuts} - 1;  // Every bit when the plane does not cut.
+    const Real before = min(t, tmax);
+    active &= (tmin <= before).bits() | unchanged;
+    tmax = select(Mask(Int4(int32_t{cuts}) == Int4(1)), max(before, tmin), tmax);
   }
 };
 
@@ -109,10 +115,10 @@ struct NearestHitsSearch {
     if (mailbox.seen(index)) return Progress::Searching;
     const auto crossing = crossingOf(rays, record);
     // Leaving early when every lane misses costs more in mispredictions than it saves.
-    const auto outside = lanesOutside(crossing);
+    const auto inside = lanesInside(crossing);
     const Real reciprocal = refinedReciprocal(crossing.dn);
     const Real t = crossing.tn * reciprocal;
-    const auto hit = exclusions.allowed(andNot((0.0f < t) & (t < distance), outside), index);
+    const auto hit = exclusions.allowed((0.0f < t) & (t < distance) & inside, index);
     distance = select(hit, t, distance);
     u = select(hit, crossing.a * reciprocal, u);
     v = select(hit, crossing.b * reciprocal, v);

@@ -39,10 +39,10 @@ struct OccludersSearch {
                 const TriangleAccel& triangle, int32_t index) {
     if (kHeedsActiveOnly && (interval.active & unblocked.bits()) == 0) return Progress::Searching;
     const auto crossing = crossingOf(rays, triangle);
-    const Mask outside = lanesOutside(crossing);
-    if (kHeedsActiveOnly && (interval.active & ~outside.bits()) == 0) return Progress::Searching;
+    const Mask inside = lanesInside(crossing);
+    if (kHeedsActiveOnly && (interval.active & inside.bits()) == 0) return Progress::Searching;
 
-    const Mask hit = andNot(lanesWithinSegment(crossing), outside);
+    const Mask hit = lanesWithinSegment(crossing) & inside;
     occluder = select(hit, Index(index), occluder);
     unblocked = andNot(unblocked, hit);
     return unblocked.none() ? Progress::Finished : Progress::Searching;
@@ -95,7 +95,7 @@ bool anyActive(Tile tile, const RayMask* masks) {
     const Rays<Eight<Float4>, float> rays = {
         query.block.origins, loadAxes(half, query.block.directions), {}, 0};
     const auto crossing = crossingOf(rays, triangle);
-    const auto hit = andNot(lanesWithinSegment(crossing), lanesOutside(crossing));
+    const auto hit = lanesWithinSegment(crossing) & lanesInside(crossing);
     recordBlocked(query.planes, half, seed, hit & activeLanes(half, query.planes.mask));
   }
 }

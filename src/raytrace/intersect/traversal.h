@@ -26,7 +26,7 @@ Progress searchLeaf(TreeNode leaf, const TriangleAccel* records, const Rays& ray
 ///
 /// `Interval` is the stretch tmin..tmax of the rays that lies in the current node:
 ///   startsAfter(t), endsBefore(t)   whether all of it is on one side of the distance t
-///   endAt(t)                        keeps the part before t; changes nothing that counts if endsBefore(t)
+///   endAt(t, cuts)                  when the plane at t cuts it, keeps the part before t; else nothing
 ///   kRetracesLastWalk               whether the processor can be expected to predict the walk's choices
 /// `Search` holds the question and its answer so far:
 ///   test(rays, interval, triangle, index)
@@ -58,7 +58,7 @@ void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interva
       deferredNodes[deferred] = far;
       deferredEnds[deferred] = interval.tmax;
       deferred += reachesFar;
-      interval.endAt(tsplit);
+      interval.endAt(tsplit, reachesFar);
     }
 
     if (!node.isEmpty() &&

@@ -121,6 +121,37 @@ TEST(Layers, CountDistancesFromTheOriginAndLeaveTheRestAlone) {
   }
 }
 
+// Far from the triangle, only the products of the edge test overflow: the distance stays finite, and a
+// NaN from the edge test must count as outside.
+TEST(Crossings, OverflowingEdgeProductsMissOnEveryPath) {
+  Mesh mesh;
+  mesh.addTriangle({2, 0, -1}, {2, -2, 2}, {2, -2, 0});
+  const Scene scene(mesh, kOneLeaf);
+  // The other rays of the tile share ray 0's octant and hit, so that its packet runs.
+  const auto tileWith = [](TestRay wild, TestRay hitting) {
+    auto rays = tileOf(hitting);
+    rays[0] = wild;
+    return rays;
+  };
+  const Vertex high = {-3, -1.5f, FLT_MAX}, eye = {-3, -1, 0.5f};
+  const auto ownOrigins =
+      tileWith({high, {1.3258412f, 1.5f, 1.9450424f}, 11}, {{-3, -1.5f, -0.5f}, {5, 0.3f, 0.5f}, 11});
+  const auto fromEye = tileWith({eye, {1, 0, 3e38f}, 11}, {eye, {1, 0, -1e-7f}, 11});
+  const auto shadows = tileOf({high, {6, 1.5f, 1.945f}});
+
+  for (const Path path : kBothPaths) {
+    SCOPED_TRACE(path);
+    const Hits own = Tracer(scene.context(), ownOrigins, path).ownOrigins();
+    const Tracer eyeRays(scene.context(), fromEye, path);
+    for (const Hits& hits : {own, eyeRays.eye(), eyeRays.layers(1)}) {
+      EXPECT_EQ(hits.triangle[0], -1);
+      EXPECT_EQ(hits.distance[0], 11);
+      EXPECT_THAT(std::vector(hits.triangle.begin() + 1, hits.triangle.end()), Each(0));
+    }
+    EXPECT_THAT(Tracer(scene.context(), shadows, path).occlusion().occluder, Each(-1));
+  }
+}
+
 TEST(Occlusion, BlocksActiveRaysStrictlyWithinTheirSegments) {
   const Scene scene(sheets({0}), kOneLeaf);
   const struct {
@@ -202,6 +233,38 @@ TEST(Traversal, DefersAChildAtEveryLevelOfTheDeepestTree) {
   }
 }
 
+// The rays from the origin along (1, 1, 1) cross the box [1, 4]^3 from t = 1 to 4. At the root they reach
+// both children; of the second, first the child above y = 3; then they start above z = 1.5, so only the
+// child above that plane is theirs, and its triangle at t = 3.5 their hit. The nearer triangle at t = 2.5
+// lies in the child below it, where only a ray that steered the walk would find it. Ray 1 leaves the box
+// on x before it enters it on y and z, and so must not steer.
+TEST(Traversal, ARayThatMissesTheBoxDoesNotSteerItsPacket) {
+  Mesh mesh;
+  mesh.addTriangle({2, 2, 2.5f}, {3.5f, 2, 2.5f}, {2, 3.5f, 2.5f});
+  mesh.addTriangle({3, 3, 3.5f}, {4.5f, 3, 3.5f}, {3, 4.5f, 3.5f});
+  const Scene scene(mesh, kOneLeaf);
+  const std::vector<KDTreeNode> tree = {encodeInnerNode(0, 2, kNodePairBytes),
+                                        {},
+                                        leafOf({}),
+                                        encodeInnerNode(1, 3, sizeof(KDTreeNode)),
+                                        encodeInnerNode(2, 1.5f, kNodePairBytes),
+                                        leafOf({}),
+                                        leafOf({0}),
+                                        leafOf({1})};
+  const BoundBox box = {1, 1, 1, 4, 4, 4};
+  const TraceContext context = {&box, scene.context()->triangleAccel, tree.data()};
+
+  auto rays = tileOf({{0, 0, 0}, {1, 1, 1}});
+  rays[1].direction = {10, 1, 1};
+  for (const Path path : kBothPaths) {
+    const Tracer tracer(&context, rays, path);
+    for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)}) {
+      EXPECT_EQ(hits.triangle[1], -1) << path;
+      for (int ray : {0, 2, 15}) EXPECT_EQ(hits.triangle[ray], 1) << path << ", ray " << ray;
+    }
+  }
+}
+
 TEST(Queries, WriteNothingForAnEmptyBlock) {
   const Scene scene(sheets({0}), kOneLeaf);
   Tracer tracer(scene.context(), tileOf({{0.25f, 0.25f, 1}, kDown}), Path::Packets);
@@ -211,6 +274,23 @@ TEST(Queries, WriteNothingForAnEmptyBlock) {
     for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(2), tracer.layers(-1)})
       EXPECT_THAT(hits.triangle, Each(kUntouched)) << size.width << " x " << size.height;
     EXPECT_THAT(tracer.occlusion().occluder, Each(kUntouched)) << size.width << " x " << size.height;
+  }
+}
+
+// Wider and taller than the squares of tiles in which the packets visit a block, by part of one.
+TEST(Queries, PacketsReachEveryTileOfALargeBlock) {
+  constexpr int kSide = 4 * 17;
+  Mesh mesh;
+  mesh.addTriangle({-1, -1, 0}, {3, -1, 0}, {-1, 3, 0});
+  const Scene scene(mesh, kOneLeaf);
+  std::vector<TestRay> rays;
+  for (int i = 0; i < kSide * kSide; ++i)
+    rays.push_back({{0.25f, 0.25f, 1}, {0.01f * (i % kSide - 34), 0.01f * (i / kSide - 34), -1}, 9});
+  const Tracer tracer(scene.context(), rays, Path::Packets, kSide);
+  ASSERT_EQ(tracer.size.height, kSide);
+  for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)}) {
+    EXPECT_THAT(hits.triangle, Each(0));
+    EXPECT_THAT(hits.distance, Each(FloatNear(1, 1e-6f)));
   }
 }
 
