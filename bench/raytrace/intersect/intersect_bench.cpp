@@ -1,4 +1,5 @@
-// Packets against single rays, on the same rays and one thread. Items are rays.
+// Packets against single rays, on the same rays and one thread. Items are rays. `checksum` sums up every
+// output of the packets, so that runs of two builds tell whether a change of speed kept every bit.
 #include <cfloat>
 
 #include "support/compare.h"
@@ -67,9 +68,22 @@ const View& fifteenBunnies() {
 
 using ViewSource = const View& (*)();
 
-template <class Trace>
-void comparePaths(benchmark::State& state, const Trace& trace) {
+/// FNV-1a over the bytes of the planes; 32 bits, so that a counter holds it exactly.
+template <class... Planes>
+double checksumOf(const Planes&... planes) {
+  uint32_t sum = 2166136261u;
+  const auto add = [&](const auto& plane) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(plane.data());
+    for (size_t i = 0; i < plane.size() * sizeof(*plane.data()); ++i) sum = (sum ^ bytes[i]) * 16777619u;
+  };
+  (add(planes), ...);
+  return sum;
+}
+
+template <class Trace, class... Outputs>
+void comparePaths(benchmark::State& state, const Trace& trace, const Outputs&... outputs) {
   trace(kInPackets);  // Maps the pages of the outputs.
+  state.counters["checksum"] = checksumOf(outputs...);
   compare(
       state, kRays, [&] { trace(kInPackets); }, [&] { trace(kOneByOne); });
   state.counters["single/s"] = state.counters["items/s"] / state.counters["speedup"];
@@ -78,10 +92,13 @@ void comparePaths(benchmark::State& state, const Trace& trace) {
 void EyeRays(benchmark::State& state, ViewSource source) {
   const View& view = source();
   Hits hits;
-  comparePaths(state, [&](ImageSize size) {
-    zelrIntersectEyeSO_32f(view.eye.data(), view.directions.planes, hits.unbounded(), hits.uv,
-                           hits.triangle.data(), view.scene.context(), size);
-  });
+  comparePaths(
+      state,
+      [&](ImageSize size) {
+        zelrIntersectEyeSO_32f(view.eye.data(), view.directions.planes, hits.unbounded(), hits.uv,
+                               hits.triangle.data(), view.scene.context(), size);
+      },
+      hits.distance, hits.u, hits.v, hits.triangle);
 }
 
 void ShadowRays(benchmark::State& state, ViewSource source) {
@@ -91,20 +108,26 @@ void ShadowRays(benchmark::State& state, ViewSource source) {
     for (int i = 0; i < kRays; ++i) segments.planes[axis][i] = view.points.planes[axis][i] - view.light[axis];
   }
   Plane<int32_t> occluder(kRays), mask(kRays);
-  comparePaths(state, [&](ImageSize size) {
-    std::copy(view.seen.triangle.begin(), view.seen.triangle.end(), mask.begin());
-    zelrIntersectAnySO_32f(view.light.data(), segments.planes, occluder.data(), mask.data(), size,
-                           view.scene.context());
-  });
+  comparePaths(
+      state,
+      [&](ImageSize size) {
+        std::copy(view.seen.triangle.begin(), view.seen.triangle.end(), mask.begin());
+        zelrIntersectAnySO_32f(view.light.data(), segments.planes, occluder.data(), mask.data(), size,
+                               view.scene.context());
+      },
+      occluder, mask);
 }
 
 void Layers(benchmark::State& state, ViewSource source) {
   const View& view = source();
   Hits hits(kLayers);
-  comparePaths(state, [&](ImageSize size) {
-    zelrIntersectMultipleSO_32f(view.eye.data(), view.directions.planes, hits.unbounded(), hits.uv,
-                                hits.triangle.data(), size, kLayers, view.scene.context());
-  });
+  comparePaths(
+      state,
+      [&](ImageSize size) {
+        zelrIntersectMultipleSO_32f(view.eye.data(), view.directions.planes, hits.unbounded(), hits.uv,
+                                    hits.triangle.data(), size, kLayers, view.scene.context());
+      },
+      hits.distance, hits.u, hits.v, hits.triangle);
 }
 
 /// From the points seen, in random directions.
@@ -115,10 +138,13 @@ void ScatteredRays(benchmark::State& state, ViewSource source) {
   for (float* const plane : directions.planes)
     std::generate_n(plane, kRays, [&] { return random.value<float>(); });
   Hits hits;
-  comparePaths(state, [&](ImageSize size) {
-    zelrIntersectMO_32f(view.points.planes, directions.planes, hits.unbounded(), hits.uv,
-                        hits.triangle.data(), view.scene.context(), size);
-  });
+  comparePaths(
+      state,
+      [&](ImageSize size) {
+        zelrIntersectMO_32f(view.points.planes, directions.planes, hits.unbounded(), hits.uv,
+                            hits.triangle.data(), view.scene.context(), size);
+      },
+      hits.distance, hits.u, hits.v, hits.triangle);
 }
 
 BENCHMARK_CAPTURE(EyeRays, room, room);

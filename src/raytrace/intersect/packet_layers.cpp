@@ -82,7 +82,7 @@ StatusCode m6_ownIntersectMultipleBlock4_k3(const RayBlock<Point>& block, TraceC
                                             int32_t nLayers) {
   const LayerQuery query = {block, scene, hits, nLayers};
   std::fill_n(hits.triangle, block.count() * nLayers, kNoTriangle);
-  forEachTile(block, [&](Tile tile) {
+  forEachTileInSquares(block, [&](Tile tile) {
     if (!tile.anyPositive(hits.distance)) return;
     TileOctants(tile, block.directions)
         .forEachPacket(

@@ -41,7 +41,7 @@ template <class Origins>
 template <class Origins>
 StatusCode traceTiles(const NearestQuery<Origins>& query) {
   std::fill_n(query.hits.triangle, query.block.count(), kNoTriangle);
-  forEachTile(query.block, [&](Tile tile) {
+  forEachTileInSquares(query.block, [&](Tile tile) {
     if (!tile.anyPositive(query.hits.distance)) return;
     TileOctants(tile, query.block.directions)
         .forEachPacket(

@@ -3,6 +3,7 @@
 /// The rays of a packet lie in one octant of directions, so they agree on which child of a node is nearer.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 
 #include "raytrace/intersect/eight_lanes.h"
@@ -69,10 +70,30 @@ struct Tile {
   }
 };
 
+/// Row by row.
 template <class Origins, class Visit>
 void forEachTile(const RayBlock<Origins>& block, Visit visit) {
   for (ptrdiff_t y = 0; y < block.height; y += kTileSide) {
     for (ptrdiff_t x = 0; x < block.width; x += kTileSide) visit(Tile{y * block.width + x, block.width});
+  }
+}
+
+/// The side, in tiles, of the squares of forEachTileInSquares.
+inline constexpr ptrdiff_t kSquareTiles = 16;
+
+/// Square by square, and each square row by row. Neighbouring rays walk much the same part of the tree,
+/// which then stays in the cache while a square is traced; a row of a wide block would outgrow it.
+template <class Origins, class Visit>
+void forEachTileInSquares(const RayBlock<Origins>& block, Visit visit) {
+  constexpr ptrdiff_t kSquareSide = kSquareTiles * kTileSide;
+  for (ptrdiff_t top = 0; top < block.height; top += kSquareSide) {
+    const ptrdiff_t bottom = std::min(top + kSquareSide, block.height);
+    for (ptrdiff_t left = 0; left < block.width; left += kSquareSide) {
+      const ptrdiff_t right = std::min(left + kSquareSide, block.width);
+      for (ptrdiff_t y = top; y < bottom; y += kTileSide) {
+        for (ptrdiff_t x = left; x < right; x += kTileSide) visit(Tile{y * block.width + x, block.width});
+      }
+    }
   }
 }
 
