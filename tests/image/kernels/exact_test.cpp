@@ -35,6 +35,12 @@ TEST(Exact, WorkedValues) {
       {"dInterVectorClip_L_8u_C1", {{0, 255}}, {0.5, 0}, 127},
       {"dInterVectorClip_L_8u_C4", {{4, 255}, {123, 0}}, {0.0078125, 0.5}, 63},
       {"dInterVectorClip_L_8u_P3", {{0, 0}, {0, 255}}, {1028 / 16384.0, 1025 / 16384.0}, 1},
+      // Rows of 2170 and 13089 sixty-fourths weighed 16375 : 9 come to 34 * 2^20 - 33, which the bias
+      // of 33 just carries over.
+      {"dInterVectorClip_L_8u_C1", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
+      {"dInterVectorClip_L_8u_C4", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
+      {"dInterVectorClip_L_8u_P4", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
+      {"dInterVector_L_8u_C3", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
       {"dInterVectorClip_L_16u_C1", {{514, 261}, {678, 470}}, {798 / 1024.0, 775 / 1024.0}, 467},
       {"dInterVectorClip_L_16u_C3", {{514, 261}, {678, 470}}, {798 / 1024.0, 775 / 1024.0}, 468},
       {"dInterVectorClip_L_16s_C1", {{-3, -2}}, {0.5, 0}, -2},
