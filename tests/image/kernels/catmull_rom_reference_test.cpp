@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "image/kernels/catmull_rom/point_kernels.h"
+#include "image/kernels/contracts/border.h"
 #include "image/kernels/reference/catmull_rom.h"
 #include "image/kernels/reference/harness.h"
 #include "image/kernels/reference/reference.h"
@@ -46,7 +47,8 @@ void fill(TestImage& image, uint32_t seed, bool tiny) {
 
 /// Coordinates along an axis: those of the harness, every quarter of the image (the halves make ties),
 /// fractions whose weights round, and points just below the integers near the borders, which the 1e-7
-/// lifts in floats or in doubles.
+/// lifts in floats or in doubles. In doubles 1.0000000006e-7 below 1 stays below it, 1.05e-7 below any
+/// small integer too: a constant a little larger than 1e-7 would lift them.
 template <class Real>
 std::vector<double> axisCoordinates(int32_t first, int32_t last, int32_t imageLast) {
   std::vector<double> values = coordinatesAround<Real>(first, last, imageLast);
@@ -56,7 +58,8 @@ std::vector<double> axisCoordinates(int32_t first, int32_t last, int32_t imageLa
       values.push_back(k + fraction);
   }
   for (const int k : {1, 2, imageLast - 1, imageLast}) {
-    for (const double below : {0x1p-24, 0x1p-23, 5e-8, 1.5e-7}) values.push_back(Real(k - below));
+    for (const double below : {0x1p-24, 0x1p-23, 5e-8, 1.5e-7, 1.0000000006e-7, 1.05e-7})
+      values.push_back(Real(k - below));
   }
   return values;
 }
@@ -149,15 +152,26 @@ TEST(CatmullRomReference, RowKernelsWriteNothingForEmptyRows) {
   }
 }
 
-/// What the reference writes for the one point `p` of the row kernel `name`, on a source whose rows
-/// all read `row` and whose region is the whole image.
-double referenceValue(const char* name, const std::vector<double>& row, int height, SourcePoint p) {
+const NamedKernel& kernelEndingWith(const char* name) {
   const NamedKernel* kernel = nullptr;
   for (const NamedKernel& k : kKernels) {
     if (std::string_view(k.name).ends_with(name)) kernel = &k;
   }
-  TestImage src(kernel->key.type, kernel->key.layout, static_cast<int>(row.size()), height);
+  return *kernel;
+}
+
+/// A source of the kernel's type and layout whose rows all read `row`.
+TestImage sourceOfRows(const NamedKernel& kernel, const std::vector<double>& row, int height) {
+  TestImage src(kernel.key.type, kernel.key.layout, static_cast<int>(row.size()), height);
   src.generate([&](int x, int, int) { return row[x]; });
+  return src;
+}
+
+/// What the reference writes for the one point `p` of the row kernel `name`, on a source whose rows
+/// all read `row` and whose region is the whole image.
+double referenceValue(const char* name, const std::vector<double>& row, int height, SourcePoint p) {
+  const NamedKernel* kernel = &kernelEndingWith(name);
+  TestImage src = sourceOfRows(*kernel, row, height);
   TestImage dst(kernel->key.type, kernel->key.layout, 1, 1);
   TestMaps maps(dst, {p});
   reference::run(kernel->key,
@@ -191,9 +205,22 @@ TEST(CatmullRomReference, GivesTheWorkedValues) {
       {"dInterVectorClip_CR_64f_P3", {0, 100, 0, 0, 0, 0}, 6, {2.5, 3}, -6.25},
       // 1e-7 lifts the float 1 - 2^-23 to column 1, with a fraction a little below 0.
       {"dInterVectorClip_CR_16u_C1", {10, 20, 30, 40}, 4, {1 - 0x1p-23, 1}, 20},
+      // -51/64 + 0.5 rounds down to -1, where truncation would give 0.
+      {"dInterVectorClip_CR_16s_C1", {-1, 0, 0, 0}, 4, {0.25, 1}, -1},
+      {"dInterVectorClipS_CR_16s_P3", {-1, 0, 0, 0}, 4, {0.25, 1}, -1},
+      // 2^-126 itself is kept; 2^-126 - 2^-153 is +0 though it rounds to the float 2^-126.
+      {"dInterVectorClip_CR_32f_C1", {0x1p-126, 0, 0, 0}, 4, {0, 0}, 0x1p-126},
+      {"dInterVectorClip_CR_32f_P4", {0x1p-126, 0, 0, 0}, 4, {0, 0}, 0x1p-126},
+      {"dInterVectorClip_CR_32f_C1", {0x1p-125, 0, 0x1p-149, 0}, 4, {0.5, 1}, 0},
+      {"dInterVectorClip_CR_32f_P3", {0x1p-125, 0, 0x1p-149, 0}, 4, {0.5, 1}, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(referenceValue(c.kernel, c.row, c.height, c.point), c.value)
+        << c.kernel << " at (" << c.point.x << ", " << c.point.y << ")";
+    // The kernel itself, on the same value.
+    const NamedKernel& kernel = kernelEndingWith(c.kernel);
+    TestImage src = sourceOfRows(kernel, c.row, c.height);
+    EXPECT_EQ(remapDifference(kernel, src, wholeOf(src), {c.point}, 1), "")
         << c.kernel << " at (" << c.point.x << ", " << c.point.y << ")";
   }
   // A 32f sum below 2^-126 in magnitude is +0 on the border path.
@@ -265,6 +292,7 @@ TEST(CatmullRomReference, WarpKernelsAgreeOnEveryCase) {
         // Just below the integers: 1e-7 lifts the first to them, but not the second.
         {1, 0, -5e-8, 0, 1, -2e-7},
         {1, 0, -2e-7, 0, 1, -4e-8},
+        {1, 0, -1.0000000006e-7, 0, 1, -1.05e-7},
         {0.83, -0.31, 1.7, 0.27, 0.9, -0.4},
         // Stray points, which the kernels limit to the image.
         {1.9, 0.2, -3, -0.3, 1.7, -2},
@@ -362,6 +390,11 @@ void expectPointKernelsAgree(int width, int height, const std::vector<double>& c
     for (const cr::Taps& columns : columnTaps) {
       for (const cr::Taps& rows : rowTaps) {
         const cr::BorderForms forms = cr::borderFormsOf(columns, rows);
+        // The forms in which the kernels hand the taps on; the row form's total too, which no point
+        // kernel reads.
+        const BorderTaps<4> handed = image::kernel::borderTapsOf(columns, rows);
+        ASSERT_EQ(handed.xTaps, forms.columns);
+        ASSERT_EQ(handed.yTaps, forms.rows);
         const ptrdiff_t offset = ptrdiff_t{rows[0]} * src.step() + ptrdiff_t{columns[0]} * stride * sizeof(T);
         for (const Real dx : dxs) {
           for (const Real dy : dys) {
@@ -397,10 +430,12 @@ TEST(CatmullRomReference, PointKernelsAndTapIndexesAgree) {
   uint32_t seed = 0;
   for (const Source s : {Source{1, 1}, Source{2, 3}, Source{3, 2}, Source{4, 4}, Source{6, 5}}) {
     const int last = std::max(s.width, s.height) - 1;
-    const std::vector<double> coordinates = {
+    std::vector<double> coordinates = {
         -1e300,       -1.5,       -0.5,       0,          0.5,           1 - 5e-8,     1,
         1.5,          2.99999999, last - 1.0, last - 0.5, last - 1.5e-7, double(last), last + 1.0,
         2147483647.0, 1e300,      kNaN64,     kInf64,     -kInf64};
+    // In doubles these stay below the integer: a constant a little larger than 1e-7 would lift them.
+    coordinates.insert(coordinates.end(), {1 - 1.0000000006e-7, 1 - 1.05e-7, last - 1.05e-7});
     ++seed;
     expectPointKernelsAgree<uint8_t>(s.width, s.height, coordinates, seed);
     expectPointKernelsAgree<uint16_t>(s.width, s.height, coordinates, seed);

@@ -41,6 +41,16 @@ TEST(Exact, WorkedValues) {
       {"dInterVectorClip_L_8u_C4", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
       {"dInterVectorClip_L_8u_P4", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
       {"dInterVector_L_8u_C3", {{34, 0}, {205, 0}}, {38 / 16384.0, 9 / 16384.0}, 34},
+      // And 234 over 1 weighed 16377 : 7 along the rows and 16251 : 133 between them come to
+      // 232 * 2^20 - 34, which the bias just leaves short of a carry.
+      {"dInterVectorClip_L_8u_C1", {{234, 0}, {1, 0}}, {7 / 16384.0, 133 / 16384.0}, 231},
+      {"dInterVectorClip_L_8u_AC4", {{234, 0}, {1, 0}}, {7 / 16384.0, 133 / 16384.0}, 231},
+      {"dInterVectorClip_L_8u_P3", {{234, 0}, {1, 0}}, {7 / 16384.0, 133 / 16384.0}, 231},
+      {"dInterVector_L_8u_C4", {{234, 0}, {1, 0}}, {7 / 16384.0, 133 / 16384.0}, 231},
+      // The warps' half of 2^20 on 31 over 110, weighed 16377 : 7 and 16277 : 107, stops one short of
+      // 32 * 2^20.
+      {"WarpAffine_L_8u_C3", {{31, 0}, {110, 0}}, {7 / 16384.0, 107 / 16384.0}, 31},
+      {"WarpAffine_L_8u_P4", {{31, 0}, {110, 0}}, {7 / 16384.0, 107 / 16384.0}, 31},
       {"dInterVectorClip_L_16u_C1", {{514, 261}, {678, 470}}, {798 / 1024.0, 775 / 1024.0}, 467},
       {"dInterVectorClip_L_16u_C3", {{514, 261}, {678, 470}}, {798 / 1024.0, 775 / 1024.0}, 468},
       {"dInterVectorClip_L_16s_C1", {{-3, -2}}, {0.5, 0}, -2},

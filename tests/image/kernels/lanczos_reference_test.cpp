@@ -150,19 +150,42 @@ TEST(LanczosReference, WeightsOfTheReferenceAreTheWindow) {
 }
 
 TEST(LanczosReference, AStepGivesKnownValues) {
-  // Columns 0 to 5 hold `left`, 6 to 11 `right`; values worked out by hand from the window.
+  // Columns 0 to 5 hold `left`, 6 to 11 `right`; values worked out by hand from the window. Halfway
+  // between the two sides the weights are symmetric: on row 0 the border kernels' sums of 0 and 5 come
+  // out at 2.5 exactly, which goes up (away from zero for 16s), and those of 1 and 0 one unit in the last
+  // place short of 0.5, which adding 0.5 carries to 1. Inside the image the table's weights give 4.5 and
+  // 3.5 exactly, which go to the even neighbour.
   struct Case {
     ElementType type;
     double left, right, x, y, expected;
   };
   const Case cases[] = {
-      {ElementType::k8u, 0, 200, 5.25, 5, 42},         {ElementType::k8u, 0, 200, 5.5, 5, 100},
-      {ElementType::k8u, 0, 200, 5.75, 5, 158},        {ElementType::k8u, 0, 200, 6, 5, 200},
-      {ElementType::k8u, 0, 255, 6.25, 6, 255},        {ElementType::k16u, 0, 255, 6.25, 6, 281},
-      {ElementType::k16s, 0, 255, 6.25, 6, 281},       {ElementType::k32f, 0, 255, 6.25, 6, 281.30643},
-      {ElementType::k8u, 255, 0, 6.25, 6, 0},          {ElementType::k16u, 255, 0, 6.25, 6, 0},
-      {ElementType::k16s, 255, 0, 6.25, 6, -26},       {ElementType::k32f, 255, 0, 6.25, 6, -26.30640},
-      {ElementType::k64f, 0, 255, 6.25, 6, 281.30643}, {ElementType::k16s, 255, 0, 0.5, 6, 255},
+      {ElementType::k8u, 0, 200, 5.25, 5, 42},
+      {ElementType::k8u, 0, 200, 5.5, 5, 100},
+      {ElementType::k8u, 0, 200, 5.75, 5, 158},
+      {ElementType::k8u, 0, 200, 6, 5, 200},
+      {ElementType::k8u, 0, 255, 6.25, 6, 255},
+      {ElementType::k16u, 0, 255, 6.25, 6, 281},
+      {ElementType::k16s, 0, 255, 6.25, 6, 281},
+      {ElementType::k32f, 0, 255, 6.25, 6, 281.30643},
+      {ElementType::k8u, 255, 0, 6.25, 6, 0},
+      {ElementType::k16u, 255, 0, 6.25, 6, 0},
+      {ElementType::k16s, 255, 0, 6.25, 6, -26},
+      {ElementType::k32f, 255, 0, 6.25, 6, -26.30640},
+      {ElementType::k64f, 0, 255, 6.25, 6, 281.30643},
+      {ElementType::k16s, 255, 0, 0.5, 6, 255},
+      {ElementType::k8u, 0, 5, 5.5, 0, 3},
+      {ElementType::k16u, 0, 5, 5.5, 0, 3},
+      {ElementType::k16s, 0, 5, 5.5, 0, 3},
+      {ElementType::k16s, 0, -5, 5.5, 0, -3},
+      {ElementType::k8u, 1, 0, 5.5, 0, 1},
+      {ElementType::k16s, -1, 0, 5.5, 0, -1},
+      {ElementType::k8u, 0, 9, 5.5, 5, 4},
+      {ElementType::k16u, 0, 9, 5.5, 5, 4},
+      {ElementType::k16s, 0, -9, 5.5, 5, -4},
+      {ElementType::k16s, 0, 7, 5.5, 5, 4},
+      {ElementType::k16s, 0, -7, 5.5, 5, -4},
+      {ElementType::k32f, 0, 9, 5.5, 5, 4.5},
   };
   for (const Case& c : cases) {
     for (const NamedKernel* kernel : kernelsWhere([&](KernelKey key) {

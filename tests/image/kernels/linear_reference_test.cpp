@@ -169,7 +169,7 @@ struct WarpCase {
 };
 
 /// A step so large that every addition to the carried point rounds it by a fraction of a pixel:
-/// pixel 10 of a row, brought back into the image, tells single steps from doubled ones.
+/// pixels 10 and 11 of a row, brought back into the image, tell single steps from doubled ones.
 constexpr double kHugeStep = 1e15 / 3;
 constexpr double kTick = 0x1p-15;
 
@@ -181,6 +181,8 @@ const WarpCase kWarpCases[] = {
     {"steps of a tenth", {0.1, 0.03, 0.05, 0.02, 0.1, 0.3}, 0, 45, 30, false},
     {"the last column and row", {1, 0, 0, 0, 1, 0}, 0, 13, 10, false},
     {"carried chains", {kHugeStep, 0.37, -10 * kHugeStep + 2.3, 0, 0.75, 0.5}, 0, 16, 8, true},
+    // Pixel 11 is on the odd chain: it comes back from a start that was carried five times.
+    {"carried odd chains", {kHugeStep, 0.37, -11 * kHugeStep + 2.3, 0, 0.75, 0.5}, 0, 16, 8, true},
     {"stray points", {0.7, 0.1, -2.2, -0.05, 0.6, -1.3}, 0, 21, 18, true},
     {"not a number", {0.5, 0, std::numeric_limits<double>::quiet_NaN(), 0, 0.5, 1}, 0, 5, 3, true},
     {"infinities", {0.5, 0, kInf, 0, 0.5, -kInf}, 0, 6, 2, true},
