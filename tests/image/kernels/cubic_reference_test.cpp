@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "image/kernels/cubic/point_kernels.h"
 #include "image/kernels/cubic/tables.h"
@@ -196,6 +198,58 @@ TEST(CubicReference, RowKernelsAgreeOnEveryTableStepAndTie) {
     TestImage src = sourceOf(kernel->key, 4, 4, guard, 5, turn % 3 == 0 ? Fill::Extremes : Fill::Random);
     EXPECT_EQ(remapDifference(*kernel, src, {0, 0, 3, 3}, inRowsOf(points, rowWidth), rowWidth, guard, turn),
               "");
+  }
+}
+
+/// 8u windows whose sums land next to a carry, where random taps almost never go: every table kernel
+/// and the reference must give the worked value. Each was found by brute force and its value worked
+/// out again in exact integers from the table's formula.
+TEST(CubicReference, TableWindowsNextToACarry) {
+  struct Case {
+    const char* what;
+    std::array<uint8_t, 16> taps;  ///< Row by row.
+    int xIndex, yIndex;            ///< Table entries of the position.
+    uint8_t value;
+  };
+  const Case cases[] = {
+      // Rows 0, 64, 0, 64 at weights (-1024, 9216, 9216, -1024): the sum is 0x80000, half a unit.
+      {"sum of exactly one half", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, 0, 768, 1},
+      // The sum is 139984895, 0x7ffff above a multiple of 2^20.
+      {"sum one below a half",
+       {40, 114, 137, 144, 152, 189, 131, 219, 52, 83, 7, 107, 195, 162, 37, 250},
+       1005,
+       505,
+       133},
+      // The third row's sum is 255 above a multiple of 256, and its bits below the shift are lost.
+      {"row sum one below a carry",
+       {27, 62, 87, 190, 11, 31, 238, 170, 86, 61, 177, 193, 251, 203, 213, 75},
+       851,
+       854,
+       149},
+  };
+  const auto rowKernels = kernelsWhere([](KernelKey key) {
+    return key.method == Method::Cubic && key.kind == Kind::Row && key.type == ElementType::k8u;
+  });
+  for (const Case& c : cases) {
+    const double tx = c.xIndex / double{reference::kCubicStepsPerPixel},
+                 ty = c.yIndex / double{reference::kCubicStepsPerPixel};
+    uint8_t library = 0, model = 0, plane = 0;
+    m6_ownpi_idInterPoint_C_Pixel_8u({c.taps.data(), 4, 1, &library, 1}, tx, ty);
+    reference::cubicPixelPoint(c.taps.data(), 4, 1, &model, 1, tx, ty);
+    const uint8_t* const planes[] = {c.taps.data()};
+    uint8_t* const planeRows[] = {&plane};
+    m6_ownpi_idInterPoint_C_Plane_8u({planes, 4, 0, planeRows, 0, 1}, tx, ty);
+    EXPECT_EQ(+library, +c.value) << c.what;
+    EXPECT_EQ(+model, +c.value) << c.what;
+    EXPECT_EQ(+plane, +c.value) << c.what;
+
+    // On a source of 4 x 4 pixels the window is the whole image, and the map holds t itself.
+    const std::vector<SourcePoint> points(5, SourcePoint{tx, ty});
+    for (const NamedKernel* kernel : rowKernels) {
+      TestImage src(kernel->key.type, kernel->key.layout, 4, 4, Guard::After);
+      src.generate([&](int x, int y, int) { return c.taps[4 * y + x]; });
+      EXPECT_EQ(remapDifference(*kernel, src, {0, 0, 3, 3}, points, 5), "") << c.what;
+    }
   }
 }
 
