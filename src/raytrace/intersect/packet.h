@@ -37,23 +37,18 @@ template <class Packet>
 struct PacketInterval {
   using Real = typename Packet::Real;
 
-  static constexpr bool kRetracesLastWalk = false;
-
   Real tmin, tmax;
   int active;  ///< As Packet::Mask::bits() has them.
 
   bool startsAfter(Real t) const { return (active & (tmin <= t).bits()) == 0; }
   bool endsBefore(Real t) const { return (active & (t <= tmax).bits()) == 0; }
 
-  /// Where the plane cuts, a ray stays active only if some of its own interval lies before t: one that
+  /// Keeps the part before t. A ray stays active only if some of its own interval lies before t: one that
   /// missed the box has none, and would otherwise steer the walk once a pop had made it active again.
-  /// Where it does not, the walk goes on in the near child with every interval as it was.
-  void endAt(Real t, bool cuts) {
-    using Mask = typename Packet::Mask;
-    const int unchanged = int{cuts} - 1;  // Every bit when the plane does not cut.
+  void endAt(Real t) {
     const Real before = min(t, tmax);
-    active &= (tmin <= before).bits() | unchanged;
-    tmax = select(Mask(Int4(int32_t{cuts}) == Int4(1)), max(before, tmin), tmax);
+    active &= (tmin <= before).bits();
+    tmax = max(before, tmin);
   }
 };
 

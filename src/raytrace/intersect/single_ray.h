@@ -14,16 +14,13 @@ using Ray = Rays<float>;
 
 /// A plane within `epsilon` of the interval cuts it, so both of its sides are searched.
 struct RayInterval {
-  static constexpr bool kRetracesLastWalk = true;
-
   float tmin, tmax;
   float epsilon;
 
   // True for NaN, which would otherwise visit every leaf of the tree.
   bool startsAfter(float t) const { return !(tmin - t <= epsilon); }
   bool endsBefore(float t) const { return t - tmax > epsilon; }
-  /// The walk of one ray calls it only where the plane cuts, and else goes on in the near child alone.
-  void endAt(float t, bool /*cuts*/) { tmax = std::max(tmin, std::min(t, tmax)); }
+  void endAt(float t) { tmax = std::max(tmin, std::min(t, tmax)); }
 };
 
 // A ray is set up with its three axes side by side in one vector, whose last lane repeats z.

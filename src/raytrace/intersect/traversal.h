@@ -26,8 +26,7 @@ Progress searchLeaf(TreeNode leaf, const TriangleAccel* records, const Rays& ray
 ///
 /// `Interval` is the stretch tmin..tmax of the rays that lies in the current node:
 ///   startsAfter(t), endsBefore(t)   whether all of it is on one side of the distance t
-///   endAt(t, cuts)                  when the plane at t cuts it, keeps the part before t; else nothing
-///   kRetracesLastWalk               whether the processor can be expected to predict the walk's choices
+///   endAt(t)                        keeps the part before t, where the plane at t cuts the interval
 /// `Search` holds the question and its answer so far:
 ///   test(rays, interval, triangle, index)
 ///   continuesAfter(interval)        whether anything beyond tmax could change the answer; for a packet,
@@ -53,12 +52,11 @@ void traverse(const TraceContext& scene, const Rays<Real, Origin>& rays, Interva
       }
       node = near;
       const bool reachesFar = !interval.endsBefore(tsplit);
-      if (Interval::kRetracesLastWalk && !reachesFar) continue;
-      // Harmless when the far child is not reached, and cheaper than a branch that is often mispredicted.
+      if (!reachesFar) continue;
       deferredNodes[deferred] = far;
       deferredEnds[deferred] = interval.tmax;
-      deferred += reachesFar;
-      interval.endAt(tsplit, reachesFar);
+      ++deferred;
+      interval.endAt(tsplit);
     }
 
     if (!node.isEmpty() &&
