@@ -40,19 +40,25 @@ class ExactSum {
   double low_ = 0;
 };
 
-/// c0 x + c1 y + c2 - bound. NaN when a term is not finite.
-double offset(double c0, double c1, double c2, int32_t x, int32_t y, int32_t bound) {
+/// c0 x + c1 y + c2, kept exactly enough that its offset from any bound comes out right.
+ExactSum pointAt(double c0, double c1, double c2, int32_t x, int32_t y) {
   ExactSum sum;
   sum.addProduct(c0, x);
   sum.addProduct(c1, y);
   sum.add(c2);
-  sum.add(-static_cast<double>(bound));
-  return sum.value();
+  return sum;
+}
+
+/// The point's offset from `bound`. NaN when a term is not finite.
+double offset(ExactSum point, int32_t bound) {
+  point.add(-static_cast<double>(bound));
+  return point.value();
 }
 
 /// False for NaN.
 bool within(double c0, double c1, double c2, int32_t x, int32_t y, int32_t low, int32_t high) {
-  return offset(c0, c1, c2, x, y, low) >= -kSourceMargin && offset(c0, c1, c2, x, y, high) <= kSourceMargin;
+  const ExactSum point = pointAt(c0, c1, c2, x, y);
+  return offset(point, low) >= -kSourceMargin && offset(point, high) <= kSourceMargin;
 }
 
 bool reaches(const AffineCoeffs& m, Bounds region, int32_t x, int32_t y) {
