@@ -3,11 +3,11 @@
 #include "image/kernels/reference/catmull_rom.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "image/kernels/reference/fringe.h"
+#include "image/kernels/reference/pairings.h"
 #include "image/kernels/reference/pixels.h"
 #include "image/kernels/reference/region.h"
 
@@ -17,18 +17,6 @@ namespace {
 
 /// Added to a coordinate before it is truncated, in the precision of the sum.
 constexpr double kEpsilon = 1e-7;
-
-template <class T>
-T load(const char* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-template <class T>
-void store(T* at, T value) {
-  std::memcpy(static_cast<void*>(at), &value, sizeof value);
-}
 
 const char* bytesOf(const void* p) { return static_cast<const char*>(p); }
 
@@ -83,7 +71,7 @@ double borderSum(const char* first, int32_t srcStep, ptrdiff_t pixelBytes, const
   for (int k = 0; k < 4; ++k) {
     if (k > 0) row += ptrdiff_t{taps.rows[k]} * srcStep;
     std::array<double, 4> p{};
-    for (int m = 0; m < 4; ++m) p[m] = double(load<T>(row + (m == 0 ? 0 : taps.columns[m] * pixelBytes)));
+    for (int m = 0; m < 4; ++m) p[m] = double(loadFrom<T>(row + (m == 0 ? 0 : taps.columns[m] * pixelBytes)));
     r[k] = ((p[0] * wx[0] + p[1] * wx[1]) + p[2] * wx[2]) + p[3] * wx[3];
   }
   if (pixelOrder) return ((r[3] * wy[3] + r[0] * wy[0]) + r[1] * wy[1]) + r[2] * wy[2];
@@ -116,7 +104,7 @@ void pixelPoint(const T* tapOrigin, int32_t srcStep, int32_t pixelStride, T* dst
   const ptrdiff_t pixelBytes = ptrdiff_t{pixelStride} * ptrdiff_t{sizeof(T)};
   for (int j = 0; j < channelCount; ++j) {
     const char* first = bytesOf(tapOrigin) + ptrdiff_t{j} * ptrdiff_t{sizeof(T)};
-    store(dstPixel + j, borderElementOf<T>(borderSum<T>(first, srcStep, pixelBytes, wx, wy, taps, true)));
+    storeTo(dstPixel + j, borderElementOf<T>(borderSum<T>(first, srcStep, pixelBytes, wx, wy, taps, true)));
   }
 }
 
@@ -126,8 +114,8 @@ void planePoint(const T* const* planes, int32_t srcStep, ptrdiff_t srcOffset, T*
   const std::array<double, 4> wx = borderWeights(dx), wy = borderWeights(dy);
   for (int j = 0; j < planeCount; ++j) {
     const char* first = bytesOf(planes[j]) + srcOffset;
-    store(dstRows[j] + dstX,
-          borderElementOf<T>(borderSum<T>(first, srcStep, sizeof(T), wx, wy, taps, false)));
+    storeTo(dstRows[j] + dstX,
+            borderElementOf<T>(borderSum<T>(first, srcStep, sizeof(T), wx, wy, taps, false)));
   }
 }
 
@@ -149,33 +137,8 @@ namespace {
 template <class T>
 std::array<T*, 4> planesOf(const void* array, Layout layout) {
   std::array<T*, 4> planes{};
-  for (int k = 0; k < elementsOf(layout); ++k) {
-    std::memcpy(static_cast<void*>(&planes[k]), bytesOf(array) + k * sizeof(void*), sizeof(void*));
-  }
+  for (int k = 0; k < elementsOf(layout); ++k) planes[k] = planeAt<T>(array, k);
   return planes;
-}
-
-/// `v` limited to 0..last, NaN going to 0: what the library does with a warp's stray point, which the
-/// drivers never produce.
-double limited(double v, int32_t last) {
-  if (std::isnan(v) || v < 0) return 0;
-  return v > last ? last : v;
-}
-
-/// (a0 + a1) + (a2 + a3), (a0 + a2) + (a1 + a3), or ((a0 + a1) + a2) + a3.
-enum class Pairing { Neighbours, Alternate, Chain };
-
-template <class Real>
-Real added(const std::array<Real, 4>& a, Pairing pairing) {
-  switch (pairing) {
-    case Pairing::Neighbours:
-      return (a[0] + a[1]) + (a[2] + a[3]);
-    case Pairing::Alternate:
-      return (a[0] + a[2]) + (a[1] + a[3]);
-    case Pairing::Chain:
-      break;
-  }
-  return ((a[0] + a[1]) + a[2]) + a[3];
 }
 
 /// How a member adds the terms of a window row, and then the weighted rows.
@@ -187,9 +150,9 @@ Pairings pairingsOf(KernelKey key) {
   const bool oneElement = key.layout == Layout::C1 || planar(key.layout);
   if (key.type == ElementType::k64f) {
     return oneElement ? Pairings{Pairing::Alternate, Pairing::Alternate}
-                      : Pairings{Pairing::Chain, Pairing::Chain};
+                      : Pairings{Pairing::InOrder, Pairing::InOrder};
   }
-  return {Pairing::Neighbours, oneElement ? Pairing::Alternate : Pairing::Neighbours};
+  return {Pairing::Adjacent, oneElement ? Pairing::Alternate : Pairing::Adjacent};
 }
 
 /// w(-1), w(0), w(+1), w(+2) of the window inside the image, each operation in `Real`.
@@ -327,15 +290,10 @@ template <class T>
 void warp(KernelKey key, const WarpCall& call) {
   if (call.lastRow < call.firstRow) return;
   const Image<T> src(call.pSrc, call.srcStep, key.layout), dst(call.pDst, call.dstStep, key.layout);
-  const double* a = call.invCoeffs;
-  double xr = a[1] * call.firstRow + a[2], yr = a[4] * call.firstRow + a[5];
-  for (int64_t i = 0; i <= int64_t{call.lastRow} - call.firstRow; ++i, xr += a[1], yr += a[4]) {
-    const RowSpan span = call.spans[i];
-    double xs = a[0] * span.firstColumn + xr, ys = a[3] * span.firstColumn + yr;
-    for (int64_t column = span.firstColumn; column <= span.lastColumn; ++column, xs += a[0], ys += a[3]) {
-      warpPixel<T>(key, call, src, dst, i, column, limited(xs, call.srcMaxX), limited(ys, call.srcMaxY));
-    }
-  }
+  forEachWarpPoint(call, [&](int64_t i, int64_t column, double xs, double ys) {
+    warpPixel<T>(key, call, src, dst, i, column, limitedToImage(xs, call.srcMaxX),
+                 limitedToImage(ys, call.srcMaxY));
+  });
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include "image/kernels/reference/cubic.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #include "image/kernels/reference/conversions.h"
 #include "image/kernels/reference/fringe.h"
+#include "image/kernels/reference/pairings.h"
 #include "image/kernels/reference/pixels.h"
 #include "image/kernels/reference/region.h"
 
@@ -67,22 +67,6 @@ std::array<std::array<float, 4>, 4> cubicPowerCoefficients() {
 }
 
 namespace {
-
-/// How four terms are added.
-enum class Pairing { Adjacent, Alternate, InOrder };
-
-template <class Real>
-Real added(const std::array<Real, kTaps>& t, Pairing pairing) {
-  switch (pairing) {
-    case Pairing::Adjacent:
-      return (t[0] + t[1]) + (t[2] + t[3]);
-    case Pairing::Alternate:
-      return (t[0] + t[2]) + (t[1] + t[3]);
-    case Pairing::InOrder:
-      break;
-  }
-  return ((t[0] + t[1]) + t[2]) + t[3];
-}
 
 enum class Weighting { Table, Powers, Factors };
 
@@ -230,14 +214,6 @@ void remapRow(KernelKey key, const RemapRowCall& call) {
   }
 }
 
-/// The library's choice for a warp's points that stray from the image, which the driver never
-/// produces: the nearest point of the image, and the first pixel for a coordinate that is not a number.
-template <class Real>
-Real limited(Real v, int32_t last) {
-  const Real raised = v > Real(0) ? v : Real(0);
-  return raised < Real(last) ? raised : Real(last);
-}
-
 /// The points of a span are carried in doubles from pixel to pixel. Every type but 64f then takes
 /// them as floats, through a row of maps, to the remap row kernel with the image widened by a pixel.
 template <class T>
@@ -246,17 +222,11 @@ void warp(KernelKey key, const WarpCall& call) {
   const Context context{recipeOf(key), call.srcMaxX, call.srcMaxY};
   const Bounds widened{-1, -1, call.srcMaxX + 1, call.srcMaxY + 1};
   const Image<T> src(call.pSrc, call.srcStep, key.layout), dst(call.pDst, call.dstStep, key.layout);
-  const double* a = call.invCoeffs;
-  double rowX = a[1] * call.firstRow + a[2], rowY = a[4] * call.firstRow + a[5];
-  for (int64_t i = 0; i <= int64_t{call.lastRow} - call.firstRow; ++i, rowX += a[1], rowY += a[4]) {
-    const RowSpan span = call.spans[i];
-    double xs = a[0] * span.firstColumn + rowX, ys = a[3] * span.firstColumn + rowY;
-    for (int64_t column = span.firstColumn; column <= span.lastColumn; ++column, xs += a[0], ys += a[3]) {
-      const Real x = limited(static_cast<Real>(xs), call.srcMaxX),
-                 y = limited(static_cast<Real>(ys), call.srcMaxY);
-      if (inside(x, y, widened)) interpolate(context, src, x, y, dst, column, i);
-    }
-  }
+  forEachWarpPoint(call, [&](int64_t i, int64_t column, double xs, double ys) {
+    const Real x = limitedToImage(static_cast<Real>(xs), call.srcMaxX),
+               y = limitedToImage(static_cast<Real>(ys), call.srcMaxY);
+    if (inside(x, y, widened)) interpolate(context, src, x, y, dst, column, i);
+  });
 }
 
 /// One value of the window whose first tap is `firstTap`, its rows `step` bytes apart and its taps
@@ -267,9 +237,7 @@ T windowValue(const T* firstTap, int64_t step, int64_t pixelBytes, Position x, P
       recipeOf({Kind::Row, Method::Cubic, std::is_same_v<T, uint8_t> ? ElementType::k8u : ElementType::k32f,
                 Layout::C1});
   const auto tap = [&](int column, int row) {
-    T value;
-    std::memcpy(&value, movedBy(firstTap, row * step + column * pixelBytes), sizeof(T));
-    return value;
+    return loadFrom<T>(movedBy(firstTap, row * step + column * pixelBytes));
   };
   if constexpr (std::is_same_v<T, uint8_t>) {
     return tableSum(tap, tableWeights(x), tableWeights(y));

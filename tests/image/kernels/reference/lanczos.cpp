@@ -6,7 +6,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <numbers>
 #include <type_traits>
@@ -356,15 +355,10 @@ void borderPixel(const T* tap, int32_t srcStep, int32_t pixelStride, T* dstPixel
   const ExactWeights wx = exactWeights(dx0), wy = exactWeights(dy0);
   for (int e = 0; e < channels; ++e) {
     const double v = exactValue(wx, wy, e, [&](int k, int r, int c) {
-      T element;
-      std::memcpy(&element,
-                  reinterpret_cast<const char*>(tap) + ptrdiff_t{grid.rows[r]} * srcStep +
-                      (ptrdiff_t{grid.columns[k]} * pixelStride + c) * ptrdiff_t{sizeof(T)},
-                  sizeof(T));
-      return element;
+      return loadFrom<T>(reinterpret_cast<const char*>(tap) + ptrdiff_t{grid.rows[r]} * srcStep +
+                         (ptrdiff_t{grid.columns[k]} * pixelStride + c) * ptrdiff_t{sizeof(T)});
     });
-    const T result = borderElement<T>(v);
-    std::memcpy(dstPixel + e, &result, sizeof(T));
+    storeTo(dstPixel + e, borderElement<T>(v));
   }
 }
 

@@ -60,14 +60,6 @@ Placement placed(Real x, Real y, int32_t lastX, int32_t lastY) {
   return {ix, iy, double(fx), double(fy)};
 }
 
-/// `v` limited to 0..last, NaN going to 0: what the library makes of a point that its contract
-/// leaves free (a stray warp point, an unclipped point beyond its bounds).
-template <class Real>
-Real limitedToImage(Real v, int32_t last) {
-  if (std::isnan(v) || v < Real(0)) return Real(0);
-  return v > Real(last) ? Real(last) : v;
-}
-
 template <class Real>
 struct Window {
   Real tl, tr, bl, br;

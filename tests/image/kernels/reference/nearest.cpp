@@ -17,14 +17,6 @@ void copyPixel(const Image<T>& src, int64_t sx, int64_t sy, const Image<T>& dst,
   for (int e = 0; e < computedOf(dst.layout()); ++e) dst.set(dx, dy, e, src.get(sx, sy, e));
 }
 
-/// `v` limited to first..last, NaN going to `first`: what the library does with a point that the
-/// contract leaves free.
-template <class Real>
-Real limited(Real v, Real first, Real last) {
-  if (std::isnan(v) || v < first) return first;
-  return v > last ? last : v;
-}
-
 /// The column of an interior point of a region remap: v + 0.5 in the maps' precision, truncated.
 /// Beyond 2^23 a float sum may pass the last bound; the library then takes the bound.
 template <class Real>
@@ -74,8 +66,8 @@ template <class T>
 void remapUnclipped(KernelKey key, const UnclippedRowCall& call) {
   const Image<T> src(call.pSrc, call.srcStep, key.layout), dst(call.pDst, 0, key.layout);
   for (int64_t i = 0; i < call.width; ++i) {
-    const float x = limited(mapEntry<float>(call.xMap, i), 0.0f, float(call.xMax));
-    const float y = limited(mapEntry<float>(call.yMap, i), 0.0f, float(call.yMax));
+    const float x = limitedToImage(mapEntry<float>(call.xMap, i), call.xMax);
+    const float y = limitedToImage(mapEntry<float>(call.yMap, i), call.yMax);
     copyPixel(src, nearestEven(x), nearestEven(y), dst, i, 0);
   }
 }
@@ -90,7 +82,6 @@ void warp(KernelKey key, const WarpCall& call) {
   const Image<T> src(call.pSrc, call.srcStep, key.layout), dst(call.pDst, call.dstStep, key.layout);
   const double* a = call.invCoeffs;
   const bool halfEven = key.type == ElementType::k64f;
-  const double lastX = call.srcMaxX, lastY = call.srcMaxY;
   double xr = a[1] * double(call.firstRow) + a[2];
   double yr = a[4] * double(call.firstRow) + a[5];
   for (int64_t row = 0; row <= int64_t{call.lastRow} - call.firstRow; ++row) {
@@ -103,7 +94,7 @@ void warp(KernelKey key, const WarpCall& call) {
         qy = qy + 0.5;
       }
       for (int64_t x = span.firstColumn; x <= span.lastColumn; ++x) {
-        const double px = limited(qx, 0.0, lastX), py = limited(qy, 0.0, lastY);
+        const double px = limitedToImage(qx, call.srcMaxX), py = limitedToImage(qy, call.srcMaxY);
         if (halfEven) {
           copyPixel(src, nearestEven(px), nearestEven(py), dst, x, row);
         } else {

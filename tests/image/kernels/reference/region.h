@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 #include "image/kernels/reference/reference.h"
 
@@ -28,6 +29,14 @@ PointClass classify(Real x, Real y, Bounds b) {
   if (x < xLow || y < yLow || x > xHigh || y > yHigh) return PointClass::Outside;
   if (x < Real(b.xMin) || y < Real(b.yMin) || x > Real(b.xMax) || y > Real(b.yMax)) return PointClass::Fringe;
   return PointClass::Interior;
+}
+
+/// `v` limited to 0..last, as the library limits a point that its contract leaves free (a stray warp
+/// point, an unclipped point beyond its bounds): NaN and -0 go to +0.
+template <class Real>
+Real limitedToImage(Real v, int32_t last) {
+  const Real raised = v > Real(0) ? v : Real(0);
+  return raised < Real(last) ? raised : Real(last);
 }
 
 }  // namespace zel::test::reference
