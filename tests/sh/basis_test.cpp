@@ -3,6 +3,8 @@
 #include <complex>
 
 #include "fixtures.h"
+#include "sh/orders.h"
+#include "sh/polynomials.h"
 
 namespace zel::test {
 namespace {
@@ -35,6 +37,103 @@ std::vector<float> recurrence(const SHState& state, int order, float x, float y,
   }
   values.resize(valuesUpTo(order));
   return values;
+}
+
+/// The coefficients of z^(l - m), z^(l - m - 2) and so on in c(l, m) D(l, m)(z), from Legendre's
+/// polynomials by Bonnet's recurrence, differentiated m times.
+std::vector<double> coefficientsOf(int l, int m) {
+  std::vector<std::vector<long double>> legendre = {{1}, {0, 1}};  // By rising powers.
+  for (int n = 1; n < l; ++n) {
+    std::vector<long double> next(n + 2);
+    for (int k = 0; k <= n; ++k) next[k + 1] += (2 * n + 1) * legendre[n][k] / (n + 1);
+    for (int k = 0; k < n; ++k) next[k] -= n * legendre[n - 1][k] / (n + 1);
+    legendre.push_back(next);
+  }
+  long double ratio = 1;  // (l - m)! / (l + m)!
+  for (int k = l - m + 1; k <= l + m; ++k) ratio /= k;
+  const long double factor = (m % 2 ? -1 : 1) * std::sqrt((m == 0 ? 1 : 2) * (2 * l + 1) * ratio /
+                                                          (4 * std::numbers::pi_v<long double>));
+  std::vector<double> coefficients;
+  for (int power = l; power >= m; power -= 2) {
+    long double derivative = legendre[l][power];
+    for (int k = 0; k < m; ++k) derivative *= power - k;
+    coefficients.push_back(static_cast<double>(factor * derivative));
+  }
+  return coefficients;
+}
+
+/// The library's coefficients, by order and index.
+const auto& libraryCoefficients() {
+  static const auto table = [] {
+    std::array<std::array<std::vector<double>, kHighestOrder + 1>, kHighestOrder + 1> byOrder;
+    unroll<0, kHighestOrder>([&]<int L>(Constant<L>) {
+      unroll<0, L>([&]<int M>(Constant<M>) {
+        byOrder[L][M].assign(kPolynomial<L, M>.begin(), kPolynomial<L, M>.end());
+      });
+    });
+    return byOrder;
+  }();
+  return table;
+}
+
+TEST(Basis, CoefficientsAreTheNearestDoubles) {
+  for (int l = 0; l <= kHighestOrder; ++l) {
+    for (int m = 0; m <= l; ++m)
+      EXPECT_EQ(libraryCoefficients()[l][m], coefficientsOf(l, m)) << l << ' ' << m;
+  }
+  EXPECT_EQ(libraryCoefficients()[1][1], std::vector{-0.4886025119029199});
+  EXPECT_EQ(libraryCoefficients()[2][0], (std::vector{3 * 0.31539156525252, -0.31539156525252}));
+  EXPECT_EQ(libraryCoefficients()[3][3], std::vector{-0.5900435899266435});
+  EXPECT_EQ(libraryCoefficients()[4][4], std::vector{0.6258357354491761});
+}
+
+/// The explicit polynomials at one direction: products of coordinates in single precision, then the
+/// polynomial in z^2 by Horner's rule in double precision, then one rounding.
+std::vector<float> polynomials(int order, float x, float y, float z) {
+  std::vector<float> values(valuesUpTo(order));
+  const float zSquared = z * z;
+  const auto factor = [&](int l, int m) {
+    const auto& coefficients = libraryCoefficients()[l][m];
+    double sum = coefficients[0];
+    for (size_t j = 1; j < coefficients.size(); ++j) sum = sum * double{zSquared} + coefficients[j];
+    return (l - m) % 2 ? sum * double{z} : sum;
+  };
+  for (int l = 0; l <= order; ++l) values[l * l + l] = static_cast<float>(factor(l, 0));
+  float real = x, imaginary = y;  // (x + iy)^m
+  for (int m = 1; m <= order; ++m) {
+    for (int l = m; l <= order; ++l) {
+      values[l * l + l + m] = static_cast<float>(factor(l, m) * double{real});
+      values[l * l + l - m] = static_cast<float>(factor(l, m) * double{imaginary});
+    }
+    const float nextReal = x * real - y * imaginary;
+    imaginary = y * real + x * imaginary;
+    real = nextReal;
+  }
+  return values;
+}
+
+TEST(Basis, DirectValuesFollowThePolynomialsInTheirPrecisions) {
+  Batch batch(23);
+  batch.set(0, 0, 0, 0);
+  batch.set(1, -0.0f, -0.0f, -0.0f);
+  batch.set(2, 0, 0, 1);
+  batch.set(3, 0.5, -0.25, 2);
+  batch.set(4, -37, 3.5, -11);
+  batch.set(5, 0x1.fffffep-1f, -0x1p-20f, 0x1.000002p-12f);
+  const State state(kHighestOrder, SHDirect);
+  for (const int order : {0, 1, 2, 3, 4, 7, 8, 12, kHighestOrder}) {
+    std::vector<float> expected, band;
+    for (int i = 0; i < batch.count; ++i) {
+      const auto values = polynomials(order, batch.x[i], batch.y[i], batch.z[i]);
+      expected.insert(expected.end(), values.begin(), values.end());
+      band.insert(band.end(), values.end() - (2 * order + 1), values.end());
+    }
+    EXPECT_EQ(bitPatterns(batch.basis(order, state)), bitPatterns(expected)) << order;
+
+    const GuardedArray<float> dst(band.size());
+    zelrSHBand_32f(batch.x.data(), batch.y.data(), batch.z.data(), batch.count, dst.data(), order);
+    EXPECT_EQ(bitPatterns(dst), bitPatterns(band)) << "band " << order;
+  }
 }
 
 TEST(Basis, MatchesTheLegendreFunctions) {

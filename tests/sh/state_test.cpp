@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <span>
 
 #include "common/abi.h"
@@ -54,6 +55,54 @@ TEST(State, HoldsTheKnownFirstRows) {
   EXPECT_EQ(bitPatterns(b),
             bitPatterns(std::vector<float>{0, 0, 0, -1.118034f, 0, 0, -1.0183501f, -0.9354144f, 0, 0,
                                            -1.0062306f, -0.9797959f, -0.8660254f, 0, 0}));
+}
+
+/// Row `l` >= 2 of both tables, each entry in the precision that fixes its bits.
+void appendRow(int l, std::vector<float>& a, std::vector<float>& b) {
+  const auto single = [](int64_t integer) { return static_cast<float>(integer); };
+  a.push_back(static_cast<float>(std::sqrt(double(4 * l * l) - 1.0) / l));
+  b.push_back(static_cast<float>((1.0 / l - 1.0) * std::sqrt(double{single(2 * l + 1) / single(2 * l - 3)})));
+  for (int m = 1; m < l; ++m) {
+    const int64_t gap = int64_t{l} * l - int64_t{m} * m;
+    const int64_t numerator = (2 * int64_t{l} + 1) * ((int64_t{l} - 1) * (l - 1) - int64_t{m} * m);
+    a.push_back(std::sqrt(single(4 * int64_t{l} * l - 1) / single(gap)));
+    b.push_back(static_cast<float>(0.0 - std::sqrt(double{single(numerator) / single((2 * l - 3) * gap)})));
+  }
+  a.push_back(static_cast<float>(0 - std::sqrt((1.0 + l + l) / (l + l))));
+  b.push_back(0);
+}
+
+/// The whole block, header included, as the state of `maxOrder` lays it out at `block`.
+std::vector<uint8_t> expectedBlock(const void* block, int maxOrder) {
+  std::vector<float> a = {0x1.20dd76p-2f, 0x1.f4543ap-2f, -0x1.f4543ap-2f}, b = {0, 0, 0};
+  for (int l = 2; l <= maxOrder; ++l) appendRow(l, a, b);
+  const size_t entries = (maxOrder + 1) * (maxOrder + 2) / 2;
+  const size_t bOffset = kHeaderBytes + (entries * sizeof(float) + 15) / 16 * 16;
+
+  std::vector<uint8_t> bytes(stateBytes(maxOrder, SHRecurr));
+  const auto* const start = static_cast<const uint8_t*>(block);
+  const SHState header{uint32_t(maxOrder), SHRecurr, (float*)(start + kHeaderBytes),
+                       (float*)(start + bOffset)};
+  std::memcpy(bytes.data(), &header, sizeof(header));
+  std::memcpy(bytes.data() + kHeaderBytes, a.data(), a.size() * sizeof(float));  // Order 0 has 3 entries.
+  std::memcpy(bytes.data() + bOffset, b.data(), entries * sizeof(float));
+  return bytes;
+}
+
+TEST(State, FillsItsWholeBlockByTheFormulasOfEachEntry) {
+  for (const int maxOrder : {0, 1, 2, 3, 4, 5, 6, 7, 15, 16, 40, 300}) {
+    const State state(maxOrder, SHRecurr);
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(state.get());
+    const std::vector<uint8_t> block(bytes, bytes + stateBytes(maxOrder, SHRecurr));
+    ASSERT_EQ(block, expectedBlock(state.get(), maxOrder)) << maxOrder;
+  }
+
+  const State direct(15, SHDirect);
+  const SHState header{15, SHDirect, nullptr, nullptr};
+  const auto* const bytes = reinterpret_cast<const uint8_t*>(direct.get());
+  std::vector<uint8_t> expected(kHeaderBytes);
+  std::memcpy(expected.data(), &header, sizeof(header));
+  EXPECT_EQ(std::vector(bytes, bytes + kHeaderBytes), expected);
 }
 
 TEST(State, BuildsRowsWhoseProductsPass32Bits) {

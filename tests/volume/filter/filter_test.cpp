@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "support/guarded.h"
 #include "support/random.h"
@@ -86,9 +87,11 @@ double quotientAt(const GuardedVolume<int16_t>& src, const Filter& filter, Path 
   return static_cast<double>(sum) / divisor;
 }
 
-std::vector<int16_t> reference(const GuardedVolume<int16_t>& src, const Filter& filter) {
+/// By the path that the filter takes, unless another is named.
+std::vector<int16_t> reference(const GuardedVolume<int16_t>& src, const Filter& filter,
+                               std::optional<Path> forced = {}) {
   GuardedVolume<int16_t> dst(destinationOf(src.size(), filter.size));
-  const Path path = pathOf(filter, dst.size().width);
+  const Path path = forced.value_or(pathOf(filter, dst.size().width));
   dst.generate([&](int x, int y, int z) {
     return std::clamp(std::nearbyint(quotientAt(src, filter, path, x, y, z)), -32768.0, 32767.0);
   });
@@ -161,6 +164,74 @@ TEST(Filter, ChangesItsRoundingExactlyAtTheLimitsOfTheFastPath) {
   for (std::vector<int32_t> taps : kLeadingTaps) {
     taps.resize(27, 1);
     expectReference(random, {64, 64, 4}, {{3, 3, 3}, taps, taps[1] == 999 ? 33001 : 98301});
+  }
+}
+
+// Only the middle plane of the source is not 0, and there the kernel has two taps in two rows, which
+// meet a voxel v of an odd row and the voxel w above it. Their sum 1001 v + w lies just beyond 2^24, so
+// that it is not always a float, and w makes it the exact tie of a division. By 1046 or 1022, twice an
+// odd number 4n + 3, half of those ties round in single precision away from the even neighbour. The
+// other planes of the kernel bring its taps to the limits of each gate.
+TEST(Filter, TakesEachPathExactlyUpToTheLimitsOfItsGate) {
+  const struct {
+    VolumeSize size;
+    int32_t width;
+    std::vector<int32_t> otherPlane;
+    Path path, neighbour;  ///< The path taken, and the one beyond the limit.
+  } kCases[] = {
+      {{3, 3, 3}, 16, {32766, 32766, 31767}, Path::Fast, Path::Floats},
+      {{3, 3, 3}, 16, {32766, 32766, 31768}, Path::Floats, Path::Fast},
+      {{3, 3, 3}, 15, {32766, 32766, 31767}, Path::Floats, Path::Fast},
+      {{3, 3, 3}, 16, {32766, -32767}, Path::Fast, Path::Floats},
+      {{3, 3, 3}, 16, {32767}, Path::Floats, Path::Fast},
+      {{3, 3, 3}, 16, {-32768}, Path::Floats, Path::Fast},
+      {{5, 5, 5}, 16, {32766, 32766, 31767}, Path::Fast, Path::Floats},
+      {{5, 5, 5}, 16, {32766, 32766, 31769, -1}, Path::Floats, Path::Fast},
+      {{5, 5, 5}, 15, {}, Path::Floats, Path::Fast},
+      {{5, 5, 5}, 16, {-32768}, Path::Floats, Path::Fast},
+      {{3, 3, 4}, 16, {32766, 32766, 31767}, Path::Fast, Path::Exact},
+      {{3, 3, 4}, 16, {32766, 32766, 31768}, Path::Exact, Path::Fast},
+      {{3, 3, 4}, 15, {}, Path::Exact, Path::Fast},
+      {{4, 3, 3}, 16, {32767}, Path::Exact, Path::Fast},
+      {{5, 3, 3}, 16, {-32768}, Path::Exact, Path::Fast},
+      {{3, 4, 5}, 16, {}, Path::Fast, Path::Exact},
+      {{2, 3, 3}, 16, {}, Path::Exact, Path::Fast},
+      {{3, 2, 3}, 16, {}, Path::Exact, Path::Fast},
+      {{3, 3, 2}, 16, {}, Path::Exact, Path::Fast},
+      {{3, 5, 5}, 16, {}, Path::Fast, Path::Exact},
+  };
+  constexpr int32_t kDivisors[] = {1024, 1046, -1022, 6, 2, 1, -1, 1 << 17, (1 << 24) + 1, INT32_MIN};
+  Random random;
+  for (const auto& [size, width, otherPlane, path, neighbour] : kCases) {
+    Filter filter{size, std::vector<int32_t>(tapCount(size)), 1};
+    const auto tapAt = [&](int p, int r, int q) -> int32_t& {
+      return filter.taps.rbegin()[(p * size.height + r) * size.width + q];
+    };
+    tapAt(1, 1, 1) = 1001;
+    tapAt(1, 0, 1) = 1;
+    std::copy(otherPlane.begin(), otherPlane.end(), &tapAt(0, 0, 0) - (otherPlane.size() - 1));
+    if (random.between(0, 1)) filter.anchor = {size.width - 1, size.height - 1, size.depth - 1};
+    ASSERT_EQ(pathOf(filter, width), path);
+
+    const VolumeSize dst{width, 2048 / width, 1};
+    bool told = false;  // Whether the neighbouring path would give other voxels.
+    for (const int32_t divisor : kDivisors) {
+      const int64_t period = std::abs(int64_t{divisor}) <= 32768 ? std::abs(divisor) : 1024;
+      auto src = sourceFor(dst, filter, 0);
+      src.generate([&](int, int y, int z) { return z == 1 && y % 2 ? random.between(16770, 17000) | 1 : 0; });
+      src.forEach([&](int x, int y, int z) {
+        if (z != 1 || y % 2 != 0 || y + 1 >= src.size().height) return;
+        const int64_t v = src(x, y + 1, z) * (random.between(0, 1) ? -1 : 1);
+        src(x, y + 1, z) = static_cast<int16_t>(v);
+        src(x, y, z) = static_cast<int16_t>(((period / 2 - 1001 * v) % period + period) % period);
+      });
+      filter.divisor = divisor;
+      const auto expected = reference(src, filter);
+      EXPECT_EQ(run(src, filter), expected) << size.width << 'x' << size.height << 'x' << size.depth
+                                            << ", width " << width << ", divisor " << divisor;
+      told = told || reference(src, filter, neighbour) != expected;
+    }
+    EXPECT_TRUE(told) << size.width << 'x' << size.height << 'x' << size.depth;
   }
 }
 
