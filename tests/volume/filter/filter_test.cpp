@@ -240,7 +240,7 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
     VolumeSize size;
     int32_t tap;
   } kMeans[] = {{{3, 3, 3}, 3000},   {{4, 4, 4}, 1024},   {{4, 4, 4}, -1024}, {{4, 4, 4}, 1025},
-                {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}};
+                {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}, {{1, 1, 1}, 65537}};
   for (const auto& [size, tap] : kMeans) {
     const Filter mean{size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap};
     for (const int16_t voxel : {INT16_MIN, INT16_MAX}) {
@@ -267,6 +267,16 @@ TEST(Filter, GivesTheSameVoxelsOnSeveralThreads) {
     expectReference(random, {19, 16, 18}, randomFilter(random, {3, 3, 3}, -10, 60, 700));
     expectReference(random, {16, 16, 18}, randomFilter(random, {2, 1, 2}, -10, 60, 100));
   }
+  // Sixteen planes are shared out, fifteen are not; the voxels are the same.
+  const ScopedThreadCount team(4);
+  const Filter filter = randomFilter(random, {3, 3, 3}, -10, 60, 6);
+  auto src = sourceFor({16, 16, 16}, filter, 0);
+  src.generate([&](int, int, int) { return random.value<int16_t>(); });
+  const auto whole = run(src, filter);
+  EXPECT_EQ(whole, reference(src, filter));
+  GuardedVolume<int16_t> fewer({src.size().width, src.size().height, src.size().depth - 1});
+  fewer.generate([&](int x, int y, int z) { return src(x, y, z); });
+  EXPECT_EQ(run(fewer, filter), std::vector(whole.begin(), whole.end() - 16 * 16));
 }
 
 TEST(Filter, ChecksPointersBeforeSizes) {
