@@ -91,18 +91,17 @@ std::vector<uint8_t> expectedBlock(const void* block, int maxOrder) {
 
 TEST(State, FillsItsWholeBlockByTheFormulasOfEachEntry) {
   for (const int maxOrder : {0, 1, 2, 3, 4, 5, 6, 7, 15, 16, 40, 300}) {
-    const State state(maxOrder, SHRecurr);
-    const auto* const bytes = reinterpret_cast<const uint8_t*>(state.get());
-    const std::vector<uint8_t> block(bytes, bytes + stateBytes(maxOrder, SHRecurr));
-    ASSERT_EQ(block, expectedBlock(state.get(), maxOrder)) << maxOrder;
+    const GuardedArray block(std::vector(stateBytes(maxOrder, SHRecurr), kUntouched));
+    ASSERT_EQ(zelrSHInit_32f(reinterpret_cast<SHState*>(block.data()), maxOrder, SHRecurr), StatusOk);
+    ASSERT_EQ(block.values(), expectedBlock(block.data(), maxOrder)) << maxOrder;
   }
 
-  const State direct(15, SHDirect);
+  const GuardedArray block(std::vector(kHeaderBytes, kUntouched));
+  ASSERT_EQ(zelrSHInit_32f(reinterpret_cast<SHState*>(block.data()), 15, SHDirect), StatusOk);
   const SHState header{15, SHDirect, nullptr, nullptr};
-  const auto* const bytes = reinterpret_cast<const uint8_t*>(direct.get());
   std::vector<uint8_t> expected(kHeaderBytes);
   std::memcpy(expected.data(), &header, sizeof(header));
-  EXPECT_EQ(std::vector(bytes, bytes + kHeaderBytes), expected);
+  EXPECT_EQ(block.values(), expected);
 }
 
 TEST(State, BuildsRowsWhoseProductsPass32Bits) {

@@ -211,5 +211,19 @@ TEST(Transforms, CheckTheirArgumentsInOrderAndThenWriteNothing) {
   EXPECT_EQ(value, 7);
 }
 
+TEST(Transforms, AcceptEveryOrderUpToTheStatesOwn) {
+  std::vector<std::vector<float>> arrays(9, std::vector<float>(3 * valuesUpTo(kHighestOrder), 0.5f));
+  std::array<float*, 9> pointers;
+  for (size_t i = 0; i < pointers.size(); ++i) pointers[i] = arrays[i].data();
+  for (const int32_t method : kMethods) {
+    for (const uint32_t maxOrder : {0u, 2u, 7u}) {
+      const State state(maxOrder, method);
+      EXPECT_THAT((Call{1, maxOrder, state.get(), pointers}.statuses()), Each(StatusOk)) << maxOrder;
+      EXPECT_THAT((Call{1, maxOrder + 1, state.get(), pointers}.statuses()), Each(StatusBadOrder))
+          << maxOrder;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
