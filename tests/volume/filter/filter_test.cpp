@@ -241,10 +241,15 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
     int32_t tap;
   } kMeans[] = {{{3, 3, 3}, 3000},   {{4, 4, 4}, 1024},   {{4, 4, 4}, -1024}, {{4, 4, 4}, 1025},
                 {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}, {{1, 1, 1}, 65537}};
+  // Also 16-bit taps whose magnitudes add up to just beyond 65536.
+  std::vector<Filter> means = {{{3, 1, 1}, {32766, 32766, 5}, 65537}, {{3, 3, 3}, {-32767, 1}, -32766}};
+  means[1].taps.resize(27);
   for (const auto& [size, tap] : kMeans) {
-    const Filter mean{size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap};
+    means.push_back({size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap});
+  }
+  for (const Filter& mean : means) {
     for (const int16_t voxel : {INT16_MIN, INT16_MAX}) {
-      EXPECT_THAT(run(sourceFor({17, 1, 1}, mean, voxel), mean), Each(voxel)) << tap;
+      EXPECT_THAT(run(sourceFor({17, 1, 1}, mean, voxel), mean), Each(voxel)) << mean.taps[0];
     }
   }
 }
