@@ -111,6 +111,12 @@ TEST(State, BuildsRowsWhoseProductsPass32Bits) {
   // B(l, m) = -A(l, m) / A(l - 1, m).
   const auto a = [](double l, double m) { return std::sqrt((4 * l * l - 1) / (l * l - m * m)); };
   for (int m = 0; m < kOrder - 1; ++m) ASSERT_NEAR(lastRow[m], -a(kOrder, m) / a(kOrder - 1, m), 3e-7) << m;
+
+  std::vector<float> expectedA, expectedB;
+  appendRow(kOrder, expectedA, expectedB);
+  const float* const lastA = state.get()->recurrenceA + kOrder * (kOrder + 1) / 2;
+  EXPECT_EQ(bitPatterns(std::span(lastA, kOrder + 1)), bitPatterns(expectedA));
+  EXPECT_EQ(bitPatterns(std::span(lastRow, kOrder + 1)), bitPatterns(expectedB));
 }
 
 TEST(State, StaysInsideItsBlockWhereverThatStarts) {
