@@ -167,7 +167,7 @@ TEST(Filter, ChangesItsRoundingExactlyAtTheLimitsOfTheFastPath) {
   }
 }
 
-// Only the middle plane of the source is not 0, and there the kernel has two taps in two rows, which
+// Only the second plane of the source is not 0, and there the kernel has two taps in two rows, which
 // meet a voxel v of an odd row and the voxel w above it. Their sum 1001 v + w lies just beyond 2^24, so
 // that it is not always a float, and w makes it the exact tie of a division. By 1046 or 1022, twice an
 // odd number 4n + 3, half of those ties round in single precision away from the even neighbour. The

@@ -72,8 +72,7 @@ TEST(PrepareTaps, FillsEachShapeFromTheLastTapBackwardsAndStopsAtTheFirstBadBloc
     const auto prepared = [&](const std::vector<TapPairBlock>& blocks) {
       std::vector<std::pair<int16_t, int16_t>> pairs;
       for (const auto& block : blocks) {
-        for (const auto& pair : block.pairs)
-          EXPECT_EQ(std::pair(pair.a, pair.b), std::pair(block.pairs[0].a, block.pairs[0].b));
+        EXPECT_THAT(block.pairs, Each(FieldsAre(block.pairs[0].a, block.pairs[0].b)));
         pairs.emplace_back(block.pairs[0].a, block.pairs[0].b);
       }
       return pairs;
