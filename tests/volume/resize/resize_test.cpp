@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "common/region.h"
@@ -60,40 +61,37 @@ StatusCode resize(const GuardedVolume<T>& src, GuardedVolume<T>& dst, const Case
   return status;
 }
 
-/// The taps of each destination index along an axis; none outside the box.
-std::vector<std::optional<Taps>> axisTaps(const Case& c, int axis, int32_t method) {
-  const auto along = [axis](Cuboid box) {
-    return std::array{std::pair(box.x, box.width), std::pair(box.y, box.height),
-                      std::pair(box.z, box.depth)}[axis];
-  };
-  const auto [srcStart, srcExtent] = along(clipped(c.srcRegion, c.srcSize));
-  const auto [dstStart, dstExtent] = along(c.dstRegion);
-  const int size = std::array{c.srcSize.width, c.srcSize.height, c.srcSize.depth}[axis];
-  const double factor = c.map.factor[axis], shift = c.map.shift[axis];
-  std::vector<std::optional<Taps>> taps(dstStart + dstExtent);
-  for (int d = dstStart; d < dstStart + dstExtent; ++d) {
-    const double centre = d + 0.5 - shift;
-    if (centre > srcStart * factor - 1e-10 && centre < (srcStart + srcExtent) * factor + 1e-10) {
-      taps[d].emplace(d, factor, shift, size, method);
-    }
-  }
-  return taps;
+template <class T>
+bool sameBits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+/// Every voxel of the box has the model's bits, and every other voxel keeps its value.
 template <class T>
-void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout) {
+void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout, int threads = 1) {
   const auto src = randomVolume<T>(c.srcSize, layout);
   GuardedVolume<T> dst(c.dstSize(), kUntouched, layout);
-  ASSERT_EQ(resize(src, dst, c, method), StatusOk);
-
-  const auto xs = axisTaps(c, 0, method), ys = axisTaps(c, 1, method), zs = axisTaps(c, 2, method);
+  {
+    const ScopedThreadCount team(threads);
+    ASSERT_EQ(resize(src, dst, c, method), StatusOk);
+  }
+  const auto box = modelBox(c.srcSize, c.srcRegion, c.dstRegion, c.map);
+  ASSERT_TRUE(box);
+  const ResizeModel<T> model(src, c.map, *box, method);
+  const auto inBox = [&](int x, int y, int z) {
+    const int p[] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+      if (p[a] < (*box)[a][0] || p[a] >= (*box)[a][1]) return false;
+    }
+    return true;
+  };
   int wrong = 0;
   dst.forEach([&](int x, int y, int z) {
-    const auto [low, high] = xs[x] && ys[y] && zs[z] ? allowedRange(src, *xs[x], *ys[y], *zs[z])
-                                                     : std::array<double, 2>{kUntouched, kUntouched};
-    if ((dst(x, y, z) >= low && dst(x, y, z) <= high) || wrong++ > 0) return;
+    const T expected = inBox(x, y, z) ? model.at(x, y, z) : static_cast<T>(kUntouched);
+    if (sameBits(dst(x, y, z), expected) || wrong++ > 2) return;
     ADD_FAILURE() << "method " << method << ", voxel " << x << ' ' << y << ' ' << z << ": " << +dst(x, y, z)
-                  << " is not in " << low << ".." << high;
+                  << " is not " << +expected << std::hexfloat << " (" << +dst(x, y, z) << " vs " << +expected
+                  << ')';
   });
 }
 
@@ -135,9 +133,7 @@ TYPED_TEST(Resize, HandlesEveryRowTailAtEveryDensityOfTaps) {
       SCOPED_TRACE(testing::Message() << factor << ' ' << width);
       const Case c{
           {static_cast<int>(std::ceil(width / factor)), 4, 4}, {{factor, 0.8, 0.8}}, {0, 0, 0, width, 3, 3}};
-      for (const int32_t method : {InterNearest, InterLinear, InterCatmullRom}) {
-        expectMatchesModel<TypeParam>(c, method, {});
-      }
+      for (const int32_t method : kMethods) expectMatchesModel<TypeParam>(c, method, {});
     }
   }
 }
@@ -158,15 +154,15 @@ TYPED_TEST(Resize, ReadsOnlyTheSourceForAbsurdMappings) {
 }
 
 TEST(ResizeFloats, GivesTheSameBitsForEitherLayoutAndAnyThreadCount) {
-  const Case c{{14, 15, 9}, {{1.4, 1.2, 2.1}}, {1, 0, 2, 19, 18, 17}};
-  for (const int32_t method : kMethods) {
-    GuardedVolume<float> expected(c.dstSize());
-    ASSERT_EQ(resize(randomVolume<float>(c.srcSize), expected, c, method), StatusOk);
-    for (const int threads : {1, 3, 20}) {
-      const ScopedThreadCount team(threads);
-      GuardedVolume<float> dst(c.dstSize(), 0, {.oneBlock = true});
-      ASSERT_EQ(resize(randomVolume<float>(c.srcSize, {.oneBlock = true}), dst, c, method), StatusOk);
-      EXPECT_EQ(dst.values(), expected.values()) << method << ' ' << threads;
+  // Boxes of 16 planes and more go in slabs; the last thread takes the remainder.
+  const Case cases[] = {{{14, 15, 9}, {{1.4, 1.2, 2.1}}, {1, 0, 2, 19, 18, 17}},
+                        {{16, 16, 16}, {{1, 1, 1}, {0.3, 0, -0.2}}, {0, 0, 0, 16, 16, 16}},
+                        {{16, 16, 15}, {{1, 1, 1}, {0, 0.3, 0.2}}, {0, 0, 0, 16, 16, 15}}};
+  for (const Case& c : cases) {
+    for (const int32_t method : kMethods) {
+      for (const int threads : {1, 3, 20}) {
+        expectMatchesModel<float>(c, method, {.oneBlock = true}, threads);
+      }
     }
   }
 }
