@@ -23,6 +23,10 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
       {0, 4, 2, 0, StatusOk, 0, 8},
       {1, 4, 0.5, 0, StatusOk, 0, 3},
       {0, 4, 1, 2.5, StatusOk, 2, 5},
+      // Centres within 1e-10 of an edge count as inside; 1e-9 away they do not.
+      {0, 4, 1, 2.499999999, StatusOk, 2, 4},
+      {0, 4, 1, 2.500000001, StatusOk, 3, 4},
+      {0, 4, 1, INT32_MAX - 4.0, StatusOk, INT32_MAX - 4, 4},
       {0, 4, 2, -3, StatusOk, 0, 5},
       {INT32_MAX, 9, 0.5, 0.25, StatusOk, 1 << 30, 4},
       {0, 4, 0.01, 0, StatusEmptyResult},

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "model.h"
 #include "support/guarded.h"
 #include "support/random.h"
 #include "volume/resize/column_kernels.h"
@@ -28,6 +29,30 @@ TEST(ResizeKernels, CubicWeightsHaveExactValues) {
     CubicWeights weights;
     cubicWeightFunction(code)(&fraction, 1, &weights);
     EXPECT_EQ(std::to_array(weights.w), expected) << code;
+  }
+  // Fractions at the ends, next to the kernels' joints, and at random, against the nested polynomials.
+  std::vector<float> fractions = {
+      0, 0x1p-149f, 0x1p-24f, 0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(1.0f, 0.0f), 1};
+  test::Random random;
+  for (int i = 0; i < 4000; ++i) fractions.push_back(random.between(0.0f, 1.0f));
+  std::vector<CubicWeights> weights(fractions.size());
+  for (const int32_t code : {InterCubic, InterBSpline, InterCatmullRom, InterCubicBC}) {
+    cubicWeightFunction(code)(fractions.data(), static_cast<int32_t>(fractions.size()), weights.data());
+    for (size_t i = 0; i < fractions.size(); ++i) {
+      ASSERT_EQ(std::to_array(weights[i].w), test::cubicWeights(code, fractions[i]))
+          << code << ' ' << fractions[i];
+    }
+  }
+}
+
+TEST(ResizeKernels, Q14WeightsForgiveFractionsJustShortOfAStep) {
+  const std::pair<double, uint16_t> cases[] = {
+      {0, 0}, {0.25, 4096}, {0.5, 8192}, {0.75 - 5e-12, 12288}, {0.75 - 1e-11, 12287}, {1 - 1e-12, 16384}};
+  for (const auto& [fraction, weight] : cases) {
+    EXPECT_EQ(weightQ14(fraction), weight) << fraction;
+    const LinearWeightPair pair = weightPairQ14(fraction);
+    EXPECT_EQ(pair.w0 + 0, 16384 - weight) << fraction;
+    EXPECT_EQ(pair.w1 + 0, weight) << fraction;
   }
 }
 

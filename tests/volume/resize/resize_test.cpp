@@ -68,13 +68,8 @@ bool sameBits(T a, T b) {
 
 /// Every voxel of the box has the model's bits, and every other voxel keeps its value.
 template <class T>
-void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout, int threads = 1) {
-  const auto src = randomVolume<T>(c.srcSize, layout);
-  GuardedVolume<T> dst(c.dstSize(), kUntouched, layout);
-  {
-    const ScopedThreadCount team(threads);
-    ASSERT_EQ(resize(src, dst, c, method), StatusOk);
-  }
+void expectMatchesModel(const GuardedVolume<T>& src, const GuardedVolume<T>& dst, const Case& c,
+                        int32_t method) {
   const auto box = modelBox(c.srcSize, c.srcRegion, c.dstRegion, c.map);
   ASSERT_TRUE(box);
   const ResizeModel<T> model(src, c.map, *box, method);
@@ -93,6 +88,22 @@ void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout, int 
                   << " is not " << +expected << std::hexfloat << " (" << +dst(x, y, z) << " vs " << +expected
                   << ')';
   });
+}
+
+/// Resizes `src` and compares the result with the model.
+template <class T>
+GuardedVolume<T> resizeLikeModel(const GuardedVolume<T>& src, const Case& c, int32_t method,
+                                 VolumeLayout layout = {}, int threads = 1) {
+  GuardedVolume<T> dst(c.dstSize(), kUntouched, layout);
+  const ScopedThreadCount team(threads);
+  EXPECT_EQ(resize(src, dst, c, method), StatusOk);
+  expectMatchesModel(src, dst, c, method);
+  return dst;
+}
+
+template <class T>
+void expectMatchesModel(const Case& c, int32_t method, VolumeLayout layout, int threads = 1) {
+  resizeLikeModel(randomVolume<T>(c.srcSize, layout), c, method, layout, threads);
 }
 
 template <class T>
@@ -117,6 +128,12 @@ TYPED_TEST(Resize, MatchesTheModel) {
       {"centre just past the edge",
        {{3, 3, 3}, {{0.16666666666, 0.16666666666, 0.16666666666}}, {0, 0, 0, 1, 1, 1}}},
       {"several strips", {{3000, 2, 1}, {{1.4, 0.5, 2}}, {0, 0, 0, 4200, 1, 2}}},
+      // Each fraction lies 5e-12 short of a multiple of 1/4, less than the Q14 weights' tolerance.
+      {"fractions just short of a weight step",
+       {{12, 9, 7}, {{1, 1, 1}, {0.25 + 5e-12, 0.5 + 5e-12, 0.75 + 5e-12}}, {0, 0, 0, 12, 9, 7}}},
+      // The first centre lands on 0 only if the offset loses the shift before it meets the centre.
+      {"a shift that the offset absorbs",
+       {{10, 7, 6}, {{1, 1, 1}, {0x3p-56, 0x3p-56, 0x3p-56}}, {0, 0, 0, 10, 7, 6}}},
   };
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
@@ -150,6 +167,37 @@ TYPED_TEST(Resize, ReadsOnlyTheSourceForAbsurdMappings) {
         EXPECT_NEAR(dst(0, 0, 0), 200, 1) << f << ' ' << method;
       }
     }
+  }
+}
+
+/// A volume whose planes are constants.
+template <class T>
+GuardedVolume<T> constantPlanes(VolumeSize size, const std::vector<T>& values) {
+  GuardedVolume<T> volume(size);
+  volume.generate([&](int, int, int z) { return values[z]; });
+  return volume;
+}
+
+TEST(ResizeRounding, AppliesEachRuleAtItsTie) {
+  // With factors 1 the last column and row form the frame, and box plane 1 blends source planes 0 and 1.
+  // The frame adds 0.5000001 in doubles before it truncates; the interior truncates at once.
+  {
+    const Case c{{9, 3, 2}, {{1, 1, 1}, {0, 0, 0.50000003}}, {0, 0, 0, 9, 3, 3}};
+    const auto dst = resizeLikeModel(constantPlanes<uint16_t>(c.srcSize, {0, 1}), c, InterLinear);
+    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(1, 1, 0));  // 0.49999997
+  }
+  {
+    // 1.5 - 2^-23: in floats the half would round the sum up to 2.
+    const Case c{{9, 3, 2}, {{1, 1, 1}, {0, 0, 0.5 + 0x1p-23}}, {0, 0, 0, 9, 3, 3}};
+    const auto dst = resizeLikeModel(constantPlanes<uint16_t>(c.srcSize, {1, 2}), c, InterLinear);
+    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(1, 1, 1));
+  }
+  {
+    // The interior's depth blend sums its products in pairs, which here gives 56 rather than 55.999996.
+    const Case c{{8, 8, 4}, {{1, 1, 1}, {0, 0, -0.54974365234375}}, {0, 0, 0, 8, 8, 3}};
+    const auto dst =
+        resizeLikeModel(constantPlanes<uint8_t>(c.srcSize, {180, 66, 79, 240}), c, InterCatmullRom);
+    EXPECT_EQ(std::tuple(dst(3, 3, 1), dst(0, 0, 1)), std::tuple(56, 56));
   }
 }
 
