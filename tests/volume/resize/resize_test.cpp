@@ -199,6 +199,18 @@ TEST(ResizeRounding, AppliesEachRuleAtItsTie) {
         resizeLikeModel(constantPlanes<uint8_t>(c.srcSize, {180, 66, 79, 240}), c, InterCatmullRom);
     EXPECT_EQ(std::tuple(dst(3, 3, 1), dst(0, 0, 1)), std::tuple(56, 56));
   }
+  // A step from 0 to the top of the range between rows 2 and 3 overshoots both ways halfway between rows.
+  // Three middle rows and five interior columns are too few for a vector, so each voxel saturates alone.
+  const auto saturates = [](auto top) {
+    using T = decltype(top);
+    const Case c{{8, 6, 3}, {{1, 1, 1}, {0, 0.5, 0}}, {0, 0, 0, 8, 6, 3}};
+    GuardedVolume<T> src(c.srcSize);
+    src.generate([&](int, int y, int) { return y < 3 ? 0 : top; });
+    const auto dst = resizeLikeModel(src, c, InterCatmullRom);
+    EXPECT_EQ(std::tuple(dst(0, 2, 1), dst(0, 4, 1), dst(3, 2, 1), dst(3, 4, 1)), std::tuple(0, top, 0, top));
+  };
+  saturates(uint8_t{255});
+  saturates(uint16_t{65535});
 }
 
 TEST(ResizeFloats, GivesTheSameBitsForEitherLayoutAndAnyThreadCount) {
