@@ -76,6 +76,7 @@ struct ModelAxis {
   }
 
   float frac(int32_t i) const { return static_cast<float>(fraction[i]); }
+  /// Also for sources of one or two voxels, where a cubic has no interior: their taps clamp like any other.
   int32_t clampedTap(int32_t i, int k) const { return std::clamp(tap[i] + k, 0, size - 1); }
   bool inFrame(int32_t i) const { return i < lead || i >= count - trail; }
 };
@@ -248,7 +249,7 @@ class ResizeModel {
     const Weights& w = weights_[0][u];
     float p[4];
     for (int k = 0; k < 4; ++k) p[k] = w[k] * voxel(x_.clampedTap(u, k - 1), row, plane);
-    if (x_.inFrame(u)) return ((p[0] + p[1]) + p[2]) + p[3];
+    if (x_.inFrame(u)) return ((p[0] + p[1]) + p[2]) + p[3];  // The frame's columns add them in order.
     // Interior columns go in fours, and the last (width mod 4) pair their products otherwise.
     const int32_t inner = x_.count - x_.lead - x_.trail;
     if (u - x_.lead < inner - inner % 4) return (p[0] + p[1]) + (p[2] + p[3]);
