@@ -118,5 +118,116 @@ TEST(TreeBytes, StopAtTheDepthLimit) {
   }
 }
 
+/// `mesh` with each triangle repeated with two axes swapped, or with its axes turned once and twice.
+Mesh symmetric(const Mesh& mesh, int first, int second, bool cyclic) {
+  Mesh result = mesh;
+  for (int32_t t = 0; t < mesh.triCount(); ++t) {
+    Vertex corners[3];
+    for (int corner = 0; corner < 3; ++corner) corners[corner] = mesh.corner(t, corner);
+    const auto permuted = [&](int shift) {
+      Vertex moved[3];
+      for (int corner = 0; corner < 3; ++corner) {
+        moved[corner] = corners[corner];
+        if (cyclic) {
+          for (int a = 0; a < 3; ++a) moved[corner][(a + shift) % 3] = corners[corner][a];
+        } else {
+          std::swap(moved[corner][first], moved[corner][second]);
+        }
+      }
+      result.addTriangle(moved[0], moved[1], moved[2]);
+    };
+    permuted(1);
+    if (cyclic) permuted(2);
+  }
+  return result;
+}
+
+TEST(TreeBytes, GiveATieBetweenAxesToTheLaterAxis) {
+  // Pieces that look alike along two or three axes price those alike, bit for bit.
+  const struct {
+    int first, second;
+    bool cyclic;
+    int axis;
+  } kCases[] = {{0, 1, false, 1}, {1, 2, false, 2}, {0, 2, false, 2}, {0, 0, true, 2}};
+  int tiesWon[std::size(kCases)] = {};
+  for (const int count : {6, 9, 30}) {
+    const Mesh mesh = gridSoup(count, 20 + count, 0.5f, 6);
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+      const auto& c = kCases[i];
+      const Mesh scene = symmetric(mesh, c.first, c.second, c.cyclic);
+      const Words expected = model::buildTree(scene, 1, 50);
+      ASSERT_GE(expected[0], 0) << count;
+      // Either the tied axes win, and then the later one, or the third axis is cheaper still.
+      EXPECT_NE(expected[0] & 3, c.first) << count << ' ' << i;
+      tiesWon[i] += (expected[0] & 3) == c.axis;
+      for (const int threads : {1, 3}) {
+        const ScopedThreadCount team(threads);
+        EXPECT_EQ(libraryTree(scene, 1, 50).words, expected) << count << ' ' << i;
+      }
+    }
+  }
+  EXPECT_THAT(tiesWon, testing::Each(testing::Gt(0)));
+}
+
+/// Two scenes on either side of one of the build's thresholds, which the model must tell apart.
+struct Edge {
+  const char* name;
+  Mesh at, across;
+  std::optional<model::Box> box;
+  float qualityAt = 1, qualityAcross = 1;
+};
+
+Mesh twoBars(float ey, float ez, float x0 = 0, float x1 = 1, float x2 = 9, float x3 = 10) {
+  Mesh mesh;
+  mesh.addTriangle({x0, 0, 0}, {x1, ey, 0}, {x1, 0, ez});
+  mesh.addTriangle({x2, 0, ez}, {x3, ey, 0}, {x3, 0, 0});
+  return mesh;
+}
+
+std::vector<Edge> thresholdEdges() {
+  const auto up = [](float x) { return std::nextafter(x, HUGE_VALF); };
+  const auto down = [](float x) { return std::nextafter(x, -HUGE_VALF); };
+  const model::Box tenByTwo{{0, 0, 0}, {10, 2, 2}};
+  std::vector<Edge> edges;
+  // Axes of 1e-5 or less are not searched, and a node with one other axis is a leaf.
+  edges.push_back({"extent", twoBars(1e-5f, 0), twoBars(up(1e-5f), 0), std::nullopt});
+  // A gap of exactly a tenth of the box is not cut off, at either end.
+  edges.push_back({"gap below", twoBars(2, 2, 1, 2, 5, 10), twoBars(2, 2, up(1), 2, 5, 10), tenByTwo});
+  edges.push_back({"gap above", twoBars(2, 2, 0, 5, 8, 9), twoBars(2, 2, 0, 5, 8, down(9)), tenByTwo});
+
+  // With a cross-section of 1e-9 or less the ends of the children weigh nothing, and two planes tie.
+  const auto slab = [](float thickness) {
+    Mesh mesh;
+    mesh.addTriangle({7, 1, 0}, {3, 0, thickness}, {3, 0, thickness});
+    mesh.addTriangle({9, 1, 0}, {2, 0, 0}, {2, 0, thickness});
+    mesh.addTriangle({3, 0, 0}, {8, 1, 0}, {8, 0, thickness});
+    mesh.addTriangle({7, 0, 0}, {6, 1, thickness}, {6, 0, thickness});
+    mesh.addTriangle({0, 0, 0}, {10, 1, 0}, {10, 0, 0});
+    return mesh;
+  };
+  edges.push_back({"cross-section", slab(1e-9f), slab(up(1e-9f)), std::nullopt});
+
+  // A split must save more than the quality's share of the leaf cost: here it saves exactly that.
+  Mesh saving;
+  saving.addTriangle({3, 1, 2}, {0, 3, 0}, {1, 1, 3});
+  saving.addTriangle({0, 0, 3}, {2, 2, 4}, {0, 1, 2});
+  saving.addTriangle({3, 1, 4}, {3, 2, 0}, {3, 1, 0});
+  constexpr float kSavesItsShare = 0.815524578f;
+  float cheaper = kSavesItsShare;
+  while (model::qualityFactor(cheaper) == model::qualityFactor(kSavesItsShare)) cheaper = up(cheaper);
+  edges.push_back({"saving", saving, saving, std::nullopt, kSavesItsShare, cheaper});
+  return edges;
+}
+
+TEST(TreeBytes, MeetTheModelOnEachSideOfEveryThreshold) {
+  for (const Edge& edge : thresholdEdges()) {
+    const Words at = model::buildTree(edge.at, edge.qualityAt, 50, edge.box),
+                across = model::buildTree(edge.across, edge.qualityAcross, 50, edge.box);
+    EXPECT_NE(at, across) << edge.name;
+    EXPECT_EQ(libraryTree(edge.at, edge.qualityAt, 50, edge.box).words, at) << edge.name;
+    EXPECT_EQ(libraryTree(edge.across, edge.qualityAcross, 50, edge.box).words, across) << edge.name;
+  }
+}
+
 }  // namespace
 }  // namespace zel::test
