@@ -6,6 +6,8 @@
 #include <span>
 
 #include "common/abi.h"
+#include "raytrace/build/surface_area.h"
+#include "raytrace/build/workspace.h"
 #include "raytrace/tree_format.h"
 #include "support/guarded.h"
 #include "support/meshes.h"
@@ -303,6 +305,70 @@ TEST(TreeBuild, ChargesItsLimitWhatTheHeaderStates) {
         << triangles << ' ' << limitMB;
     EXPECT_LE(watch.peakBytes(), int64_t{limitMB} << 20);
   }
+}
+
+/// What a build charges before it takes a block from any pool. On 32-bit x86 these are the documented
+/// sizes; x86-64 charges its wider pieces, a descriptor with each arena and the axis arrays' padding.
+int64_t fixedCharges(int64_t vertCount, int64_t triCount) {
+  const auto arena = [](int64_t bytes) {
+    return (bytes / kBlockBytes + 1) * kBlockBytes + kArenaBlockOverhead;
+  };
+  const int64_t axisArrays = triCount == 0 ? 0 : 12 * (4 * triCount + (kIs32Bit ? 0 : 16));
+  return kWorkspaceCharge + axisArrays + arena((kIs32Bit ? 36 : 48) * triCount) + arena(48 * vertCount);
+}
+
+constexpr int64_t kPoolBlockCharge = kBlockBytes + kPoolBlockOverhead;
+
+StatusCode buildWithin(const Mesh& mesh, int64_t budgetBytes, uint32_t maxDepth = 50) {
+  const AllocationWatch watch;
+  KDTreeNode untouched{};
+  KDTreeNode* root = &untouched;
+  int32_t size = -1;
+  const StatusCode status =
+      m6_ownKDTBldPSAH_ML(mesh.vertices.data(), mesh.triangles.data(), mesh.vertCount(), mesh.triCount(),
+                          &root, &size, 1, maxDepth, budgetBytes, nullptr);
+  if (status == StatusOk) {
+    zelrKDTreeFree(root);
+  } else {
+    EXPECT_TRUE(root == &untouched && size == -1) << "a failure wrote an output";
+  }
+  EXPECT_EQ(watch.liveBlocks(), 0);
+  return status;
+}
+
+TEST(TreeBuild, ChargesEachByteOfItsBudget) {
+  // Every build below takes one block from each of the three pools: vertex lists, nodes, leaf lists.
+  Mesh tallMesh = randomTriangles(1, 1);  // 48 bytes a vertex fill the vertices' first arena exactly.
+  tallMesh.vertices.resize(3 * (kBlockBytes / 48), 0.0f);
+  Mesh tallerMesh = tallMesh;
+  tallerMesh.vertices.resize(tallerMesh.vertices.size() + 3, 0.0f);
+  Mesh wideMesh = randomTriangles(1, 1);  // Likewise for the pieces' arena.
+  const int32_t fullArena = static_cast<int32_t>(kBlockBytes / (kIs32Bit ? 36 : 48));
+  while (wideMesh.triCount() < fullArena) wideMesh.triangles.insert(wideMesh.triangles.end(), {0, 1, 2, 0});
+  Mesh widerMesh = wideMesh;
+  widerMesh.triangles.insert(widerMesh.triangles.end(), {0, 1, 2, 0});
+
+  const struct {
+    const char* name;
+    const Mesh& mesh;
+    uint32_t maxDepth;
+  } kCases[] = {{"one triangle", randomTriangles(1, 1), 50},
+                {"soup", soupInRoom(300), 50},
+                {"tall", tallMesh, 50},
+                {"taller", tallerMesh, 50},
+                {"wide", wideMesh, 0},
+                {"wider", widerMesh, 0}};
+  for (const auto& [name, mesh, maxDepth] : kCases) {
+    const int64_t enough = fixedCharges(mesh.vertCount(), mesh.triCount()) + 3 * kPoolBlockCharge;
+    EXPECT_EQ(buildWithin(mesh, enough, maxDepth), StatusOk) << name;
+    EXPECT_EQ(buildWithin(mesh, enough - 1, maxDepth), StatusBudgetExhausted) << name;
+
+    const int64_t minimum = 12 * int64_t{mesh.vertCount()} + 84 * int64_t{mesh.triCount()} + 0x20000f4;
+    EXPECT_EQ(buildWithin(mesh, minimum, maxDepth), StatusBudgetExhausted) << name;
+    EXPECT_EQ(buildWithin(mesh, minimum - 1, maxDepth), StatusMemoryShort) << name;
+  }
+  EXPECT_EQ(fixedCharges(tallerMesh.vertCount(), 1), fixedCharges(tallMesh.vertCount(), 1) + kBlockBytes);
+  EXPECT_EQ(fixedCharges(0, widerMesh.triCount()) - fixedCharges(0, wideMesh.triCount()), kBlockBytes + 48);
 }
 
 TEST(TreeBuild, GrowsItsArenasWhileTheBudgetLasts) {

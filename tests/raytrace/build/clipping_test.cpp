@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <bit>
+
 #include "support/meshes.h"
+#include "support/random.h"
 #include "support/test_core.h"
+#include "tree_model.h"
 
 namespace zel::test {
 namespace {
@@ -70,6 +74,67 @@ TEST_F(Pieces, MayHaveFarMoreThanNineVertices) {
   EXPECT_EQ(right.vertexCount(), 31);
   EXPECT_EQ(right.highest(0), 225);
   EXPECT_EQ(m6_localPatchCut(right, left, right, 0.75f, 0, workspace), StatusInternalMismatch);
+}
+
+using CornerBits = std::vector<std::array<uint32_t, 3>>;
+
+CornerBits bitsOf(const std::vector<Vertex>& corners) {
+  CornerBits bits;
+  for (const Vertex& corner : corners) bits.push_back(std::bit_cast<std::array<uint32_t, 3>>(corner));
+  return bits;
+}
+
+int32_t extremeSlotsOf(const model::Piece& piece) {
+  int32_t slots = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    slots |= piece.highSlot[axis] << 5 * axis | piece.lowSlot[axis] << 5 * (axis + 3);
+  return slots;
+}
+
+void expectSamePiece(const Patch& patch, const model::Piece& piece) {
+  EXPECT_EQ(patch.triangle(), piece.triangle);
+  EXPECT_EQ(bitsOf(cornersOf(patch)), bitsOf(piece.corners));
+  EXPECT_EQ(patch.extremeSlots, extremeSlotsOf(piece));
+}
+
+TEST_F(Pieces, AreClippedAndCutAsThePlainModelDoes) {
+  Random random;
+  const auto coordinate = [&] { return 0.5f * static_cast<float>(random.between(-8, 8)); };
+  for (int i = 0; i < 200; ++i) {
+    Vertex corners[3];
+    for (Vertex& corner : corners) corner = {coordinate(), coordinate(), coordinate()};
+    mesh.addTriangle(corners[0], corners[1], corners[2]);
+  }
+  // Faces on the grid and between its points.
+  const model::Box box = {{-2.5f, -1.3f, -3}, {1.7f, 3, 2.2f}};
+  const auto patches = clipTo({box.min, box.max});
+  std::vector<model::Piece> pieces;
+  for (int32_t t = 0; t < mesh.triCount(); ++t) {
+    const model::Polygon clipped =
+        model::clipToBox({mesh.corner(t, 0), mesh.corner(t, 1), mesh.corner(t, 2)}, box);
+    if (clipped.size() >= 3) pieces.emplace_back(t, clipped);
+  }
+  ASSERT_EQ(patches.size(), pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    expectSamePiece(patches[i], pieces[i]);
+    // Through a corner, or between corners, on every axis that the piece crosses; then the upper part again.
+    Patch part = patches[i];
+    model::Piece modelPart = pieces[i];
+    for (int axis = 0; axis < 3; ++axis) {
+      const float low = modelPart.lowest(axis), high = modelPart.highest(axis);
+      if (!(low < high)) continue;
+      const float onCorner =
+          modelPart.corners[random.between(0, static_cast<int>(modelPart.corners.size()) - 1)][axis];
+      const float split = low < onCorner && onCorner < high ? onCorner : low + (high - low) * 0.3f;
+      Patch left, right;
+      ASSERT_EQ(m6_localPatchCut(part, left, right, split, axis, workspace), StatusOk);
+      const auto [modelLeft, modelRight] = model::cut(modelPart, split, axis);
+      expectSamePiece(left, modelLeft);
+      expectSamePiece(right, modelRight);
+      part = right;
+      modelPart = modelRight;
+    }
+  }
 }
 
 TEST(Pools, GrowForAnyRequestAndUseBlocksAgainAfterARollBack) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "raytrace/build/clipping.h"
 #include "raytrace/build/radix_sort.h"
@@ -146,6 +148,30 @@ TEST(RadixSort, OrdersFloatsOfEverySignAndMagnitude) {
   float zeros[] = {0.0f, -0.0f}, scratch[2];
   m6_ownRadixSortAccend_32f_k3(zeros, scratch, 2);
   EXPECT_TRUE(std::signbit(zeros[0]) && !std::signbit(zeros[1]));
+}
+
+TEST(RadixSort, PlacesEveryBitPatternWhereItsKeyBelongs) {
+  // Signed zeros, NaNs of both signs, denormals, infinities and many equal keys, which share digits.
+  const uint32_t kSpecial[] = {0x00000000, 0x80000000, 0x7fc00000, 0xffc00000, 0x7f800001,
+                               0xff800001, 0x00000001, 0x80000001, 0x7f800000, 0xff800000,
+                               0x3f800000, 0xbf800000, 0x003ff800, 0x803ff800};
+  const auto keyOf = [](uint32_t bits) { return bits & 0x80000000 ? ~bits : bits | 0x80000000; };
+  Random random;
+  for (const uint32_t count : {2u, 14u, 321u, 4099u}) {
+    std::vector<uint32_t> bits(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t any = random.value<uint32_t>();
+      // Keys that differ in one digit only, so that each pass must keep the order of the one before.
+      bits[i] = i < std::size(kSpecial) ? kSpecial[i] : i % 3 == 0 ? any : (any & 0xffe00000) | (i % 7) << 11;
+    }
+    const GuardedArray<float> data(count), scratch(count);
+    std::memcpy(data.data(), bits.data(), count * sizeof(float));
+    m6_ownRadixSortAccend_32f_k3(data.data(), scratch.data(), count);
+    std::ranges::sort(bits, {}, keyOf);
+    std::vector<uint32_t> sorted(count);
+    std::memcpy(sorted.data(), data.data(), count * sizeof(float));
+    EXPECT_EQ(sorted, bits) << count;
+  }
 }
 
 }  // namespace
