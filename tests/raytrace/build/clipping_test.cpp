@@ -99,8 +99,13 @@ void expectSamePiece(const Patch& patch, const model::Piece& piece) {
 
 TEST_F(Pieces, AreClippedAndCutAsThePlainModelDoes) {
   Random random;
-  const auto coordinate = [&] { return 0.5f * static_cast<float>(random.between(-8, 8)); };
+  // Half on a grid, so that corners lie on the box's faces and the cuts' planes; half anywhere.
+  bool onGrid = false;
+  const auto coordinate = [&] {
+    return onGrid ? 0.5f * static_cast<float>(random.between(-8, 8)) : random.between(-4.0f, 4.0f);
+  };
   for (int i = 0; i < 200; ++i) {
+    onGrid = i % 2 == 0;
     Vertex corners[3];
     for (Vertex& corner : corners) corner = {coordinate(), coordinate(), coordinate()};
     mesh.addTriangle(corners[0], corners[1], corners[2]);

@@ -88,6 +88,11 @@ std::vector<SceneCase> modelScenes() {
   room.addWalls({0, 0, 0, 4, 2, 2});
   room.append(gridSoup(20, 5));
   scenes.push_back({"room", room, std::nullopt});
+  // The best plane is the last end of all, just short of the box's face.
+  Mesh bars;
+  for (int i = 0; i < 20; ++i) bars.addTriangle({0, 0, 0}, {9.5f, 2, 0}, {9.5f, 0, 2});
+  bars.vertices.insert(bars.vertices.end(), {10, 0, 0});
+  scenes.push_back({"bars", bars, std::nullopt});
   return scenes;
 }
 
