@@ -211,6 +211,13 @@ std::vector<Edge> thresholdEdges() {
     return mesh;
   };
   edges.push_back({"cross-section", slab(1e-9f), slab(up(1e-9f)), std::nullopt});
+  // Four of each weigh four times as much, and too many for the search of small nodes.
+  Mesh slabs, thickerSlabs;
+  for (int i = 0; i < 4; ++i) {
+    slabs.append(slab(1e-9f));
+    thickerSlabs.append(slab(up(1e-9f)));
+  }
+  edges.push_back({"cross-section, large node", slabs, thickerSlabs, std::nullopt});
 
   // A split must save more than the quality's share of the leaf cost: here it saves exactly that.
   Mesh saving;
