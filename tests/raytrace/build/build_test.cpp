@@ -6,8 +6,8 @@
 #include <span>
 
 #include "common/abi.h"
+#include "raytrace/build/pools.h"
 #include "raytrace/build/surface_area.h"
-#include "raytrace/build/workspace.h"
 #include "raytrace/tree_format.h"
 #include "support/guarded.h"
 #include "support/meshes.h"
@@ -308,16 +308,16 @@ TEST(TreeBuild, ChargesItsLimitWhatTheHeaderStates) {
 }
 
 /// What a build charges before it takes a block from any pool. On 32-bit x86 these are the documented
-/// sizes; x86-64 charges its wider pieces, a descriptor with each arena and the axis arrays' padding.
+/// sizes; x86-64 charges its wider workspace and pieces, a descriptor of 16 bytes with each arena, and the
+/// axis arrays' padding.
 int64_t fixedCharges(int64_t vertCount, int64_t triCount) {
-  const auto arena = [](int64_t bytes) {
-    return (bytes / kBlockBytes + 1) * kBlockBytes + kArenaBlockOverhead;
-  };
+  const int64_t descriptor = kIs32Bit ? 0 : 16;
+  const auto arena = [&](int64_t bytes) { return (bytes / kBlockBytes + 1) * kBlockBytes + descriptor; };
   const int64_t axisArrays = triCount == 0 ? 0 : 12 * (4 * triCount + (kIs32Bit ? 0 : 16));
-  return kWorkspaceCharge + axisArrays + arena((kIs32Bit ? 36 : 48) * triCount) + arena(48 * vertCount);
+  return (kIs32Bit ? 204 : 664) + axisArrays + arena((kIs32Bit ? 36 : 48) * triCount) + arena(48 * vertCount);
 }
 
-constexpr int64_t kPoolBlockCharge = kBlockBytes + kPoolBlockOverhead;
+constexpr int64_t kPoolBlockCharge = kBlockBytes + (kIs32Bit ? 20 : 16);
 
 StatusCode buildWithin(const Mesh& mesh, int64_t budgetBytes, uint32_t maxDepth = 50) {
   const AllocationWatch watch;
