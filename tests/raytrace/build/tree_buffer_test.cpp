@@ -34,6 +34,8 @@ TEST(Compaction, WritesALeafInlineExactlyWhenItFits) {
       {{7, kBig}, 0xa0000000, 0x8000001e},
       {{kBig, 7}, 0xa0000000, 0x8000001e},
       {{kBig, kBig + 1}, kList, 2},
+      {{kBig - 1, 5}, 0x80000005, 0xfffffffe},
+      {{kBig, kBig - 1}, 0xa0000000, 0xfffffffe},
       {{5, 2, 9}, 0x80030004, 0x80000017},
       {{0, 32767, 32767 + 65535}, 0xffffffff, 0x8001ffff},
       {{0, 32768, 32769}, kList, 3},

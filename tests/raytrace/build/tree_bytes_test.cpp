@@ -111,6 +111,18 @@ TEST(TreeBytes, MatchAPlainModelOfTheBuild) {
   }
 }
 
+TEST(TreeBytes, ScaleTheLeafCostByTheQuality) {
+  EXPECT_EQ(std::bit_cast<uint32_t>(qualityFactorOf(0)), std::bit_cast<uint32_t>(5.0575695f));
+  EXPECT_EQ(std::bit_cast<uint32_t>(qualityFactorOf(1)), std::bit_cast<uint32_t>(0.50575697f));
+  Random random;
+  for (int i = 0; i < 2000; ++i) {
+    const float quality = random.between(0.0f, 1.0f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(qualityFactorOf(quality)),
+              std::bit_cast<uint32_t>(model::qualityFactor(quality)))
+        << quality;
+  }
+}
+
 TEST(TreeBytes, StopAtTheDepthLimit) {
   const Mesh mesh = gridSoup(120, 9);
   const int deepest = depthOf(model::buildTree(mesh, 1, 50));
