@@ -62,6 +62,28 @@ Mesh gridSoup(int count, uint32_t seed, float step = 0.25f, int cells = 12) {
   return mesh;
 }
 
+/// Triangles anywhere, of any size up to `size`; a fifth of them lie in a plane of an axis.
+Mesh looseSoup(uint32_t seed) {
+  Random random(seed);
+  Mesh mesh;
+  const int count = random.between(17, 120);
+  const float size = random.between(0.01f, 2.0f);
+  for (int i = 0; i < count; ++i) {
+    Vertex corners[3];
+    const Vertex base = {random.between(-1.0f, 1.0f), random.between(-1.0f, 1.0f),
+                         random.between(-1.0f, 1.0f)};
+    for (Vertex& corner : corners) {
+      for (int a = 0; a < 3; ++a) corner[a] = base[a] + random.between(0.0f, size);
+    }
+    if (random.between(0, 4) == 0) {
+      const int a = random.between(0, 2);
+      corners[1][a] = corners[2][a] = corners[0][a];
+    }
+    mesh.addTriangle(corners[0], corners[1], corners[2]);
+  }
+  return mesh;
+}
+
 int depthOf(const Words& words, int32_t at = 0) {
   const int32_t link = words[at / 4];
   if (link < 0) return 0;
@@ -82,6 +104,9 @@ std::vector<SceneCase> modelScenes() {
     scenes.push_back({"soup", gridSoup(count, count), std::nullopt});
   }
   scenes.push_back({"fine soup", gridSoup(700, 7, 1.0f / 64, 512), std::nullopt});
+  // Off the grid; in one of these the margin by which the narrowing widens its bins decides the tree.
+  for (const uint32_t seed : {101u, 102u, 103u})
+    scenes.push_back({"loose soup", looseSoup(seed), std::nullopt});
   scenes.push_back({"clipped", gridSoup(90, 3), model::Box{{0.3f, 0.6f, -1}, {2.2f, 2.9f, 2.5f}}});
   scenes.push_back({"clipped wide", gridSoup(30, 4), model::Box{{-1, 0.5f, 0.5f}, {1.1f, 9, 9}}});
   Mesh room;
