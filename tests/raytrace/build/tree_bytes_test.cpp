@@ -62,8 +62,9 @@ Mesh gridSoup(int count, uint32_t seed, float step = 0.25f, int cells = 12) {
   return mesh;
 }
 
-/// Triangles anywhere, of any size up to `size`; a fifth of them lie in a plane of an axis.
-Mesh looseSoup(uint32_t seed) {
+/// Triangles anywhere, or on a grid of 1/64, of any size up to `size`; a fifth of them lie in a plane of an
+/// axis.
+Mesh looseSoup(uint32_t seed, bool onGrid) {
   Random random(seed);
   Mesh mesh;
   const int count = random.between(17, 120);
@@ -73,7 +74,10 @@ Mesh looseSoup(uint32_t seed) {
     const Vertex base = {random.between(-1.0f, 1.0f), random.between(-1.0f, 1.0f),
                          random.between(-1.0f, 1.0f)};
     for (Vertex& corner : corners) {
-      for (int a = 0; a < 3; ++a) corner[a] = base[a] + random.between(0.0f, size);
+      for (int a = 0; a < 3; ++a) {
+        corner[a] = base[a] + random.between(0.0f, size);
+        if (onGrid) corner[a] = std::round(corner[a] * 64) / 64;
+      }
     }
     if (random.between(0, 4) == 0) {
       const int a = random.between(0, 2);
@@ -105,8 +109,8 @@ std::vector<SceneCase> modelScenes() {
   }
   scenes.push_back({"fine soup", gridSoup(700, 7, 1.0f / 64, 512), std::nullopt});
   // Off the grid; in one of these the margin by which the narrowing widens its bins decides the tree.
-  for (const uint32_t seed : {101u, 102u, 103u})
-    scenes.push_back({"loose soup", looseSoup(seed), std::nullopt});
+  for (const auto& [seed, onGrid] : {std::pair{101u, false}, {102u, false}, {103u, true}})
+    scenes.push_back({"loose soup", looseSoup(seed, onGrid), std::nullopt});
   scenes.push_back({"clipped", gridSoup(90, 3), model::Box{{0.3f, 0.6f, -1}, {2.2f, 2.9f, 2.5f}}});
   scenes.push_back({"clipped wide", gridSoup(30, 4), model::Box{{-1, 0.5f, 0.5f}, {1.1f, 9, 9}}});
   Mesh room;
