@@ -121,6 +121,8 @@ TEST(TreeBuild, ChecksItsArgumentsInOrder) {
 
   EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{7, 51}).status, StatusUnknownBuildTag);
   EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{KDTreeTagSimple, 51}).status, StatusBadBuildParameter);
+  EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{KDTreeTagSimple, 50}).status, StatusOk);
+  EXPECT_EQ(build(mesh, psah(50, 1, 512)).status, StatusOk);
   for (const auto& params : {psah(51, 1, 0), psah(~0u, 1, 0), psah(50, -0.01f, 0), psah(50, 1.01f, 0)}) {
     EXPECT_EQ(build(mesh, params).status, StatusBadBuildParameter);
   }
