@@ -364,6 +364,13 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     const int64_t enough = fixedCharges(mesh.vertCount(), mesh.triCount()) + 3 * kPoolBlockCharge;
     EXPECT_EQ(buildWithin(mesh, enough, maxDepth), StatusOk) << name;
     EXPECT_EQ(buildWithin(mesh, enough - 1, maxDepth), StatusBudgetExhausted) << name;
+    if (mesh.triCount() < 1000) {
+      // Short by a byte at the first and at the second block.
+      for (const int blocks : {1, 2}) {
+        EXPECT_EQ(buildWithin(mesh, enough - blocks * kPoolBlockCharge - 1, maxDepth), StatusBudgetExhausted)
+            << name << ' ' << blocks;
+      }
+    }
 
     const int64_t minimum = 12 * int64_t{mesh.vertCount()} + 84 * int64_t{mesh.triCount()} + 0x20000f4;
     EXPECT_EQ(buildWithin(mesh, minimum, maxDepth), StatusBudgetExhausted) << name;

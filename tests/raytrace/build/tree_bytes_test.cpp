@@ -4,10 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "raytrace/build/clipping.h"
-#include "raytrace/build/radix_sort.h"
 #include "raytrace/build/split_search.h"
-#include "raytrace/build/surface_area.h"
 #include "support/guarded.h"
 #include "support/random.h"
 #include "support/test_core.h"
