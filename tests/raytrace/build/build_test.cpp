@@ -299,8 +299,11 @@ TEST(TreeBuild, ChargesItsLimitWhatTheHeaderStates) {
                              {21836, 81, StatusOk},
                              {21839, 81, StatusOk},
                              {21840, 81, StatusBudgetExhausted}};
-  // On x86-64 the records take more room.
-  constexpr Case k64Bit[] = {{21836, 81, StatusBudgetExhausted}, {21836, 82, StatusOk}};
+  // On x86-64 the records take more room: 21,825 triangles leave 40 bytes of 81 MiB, one more is 8 too many.
+  constexpr Case k64Bit[] = {{21836, 81, StatusBudgetExhausted},
+                             {21836, 82, StatusOk},
+                             {21825, 81, StatusOk},
+                             {21826, 81, StatusBudgetExhausted}};
   for (const auto& [triangles, limitMB, status] : kIs32Bit ? std::span<const Case>(k32Bit) : k64Bit) {
     const AllocationWatch watch;
     EXPECT_EQ(build(randomTriangles(triangles, 0.1f), psah(50, 1, limitMB)).status, status)
