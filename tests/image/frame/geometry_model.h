@@ -164,7 +164,7 @@ inline Outline halfPlane(const Outline& in, double extreme, int32_t bound, bool 
   const auto cut = [=](Vertex v) { return alongY ? v.y : v.x; };
   const auto beyond = [=](double u) { return keepAbove ? u < b : u > b; };
   const auto beyondOrOn = [=](double u) { return keepAbove ? u <= b : u >= b; };
-  if (!beyond(extreme)) return in;
+  if (!beyond(extreme) || in.empty()) return in;
   Outline closed = in;
   closed.push_back(in[0]);
   Outline out;

@@ -3,9 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "geometry_model.h"
 #include "image/frame/clipping.h"
 #include "image/frame/spans.h"
 #include "image/frame/transforms.h"
+#include "support/random.h"
 #include "test_image.h"
 
 namespace zel::image {
@@ -51,6 +53,151 @@ TEST(Clipping, CutsADiamondToAnOctagon) {
                                             Vertex{7, 9}, Vertex{3, 9}, Vertex{0, 6}, Vertex{0, 2}));
 }
 
+std::vector<uint64_t> bitsOf(const Polygon& polygon) {
+  std::vector<uint64_t> bits;
+  for (const Vertex v : polygon) {
+    bits.push_back(std::bit_cast<uint64_t>(v.x));
+    bits.push_back(std::bit_cast<uint64_t>(v.y));
+  }
+  return bits;
+}
+
+std::vector<uint64_t> bitsOf(const model::Outline& outline) {
+  Polygon polygon;
+  for (const Vertex v : outline) polygon.add(v);
+  return bitsOf(polygon);
+}
+
+/// Convex quadrangles of both orientations, and boxes that cut them on every side.
+struct Shape {
+  Quadrangle quad;
+  Bounds box;
+};
+
+std::vector<Shape> roundingShapes() {
+  std::vector<Shape> shapes{
+      {{{{4, -2}, {11, 5}, {5, 11}, {-2, 4}}}, kBox},
+      // A corner on the top side of the box, and a left side cut.
+      {{{{3, 0}, {8, 4}, {4, 8}, {-1, 3}}}, kBox},
+      // Both crossings of the top and of the left side fall on the box's corner.
+      {{{{4.5, -4.5}, {13.5, 4.5}, {4.5, 13.5}, {-4.5, 4.5}}}, kBox},
+      // The highest point lies on the top side: that side copies, and only the right one cuts.
+      {{{{3, 0}, {12, 3}, {6, 8}, {1, 5}}}, kBox},
+      // Touches the top side of the box from above at one vertex.
+      {{{{4, 2}, {8, -2}, {4, -6}, {0, -2}}}, {0, 2, 9, 9}},
+      // Corners out of order for the box: every side cuts twice.
+      {{{{-1.5, 4.25}, {4.75, -2.5}, {11.25, 5.5}, {3.5, 12.75}}}, {1, 1, 8, 9}},
+  };
+  test::Random random(13);
+  for (int i = 0; i < 300; ++i) {
+    const auto any = [&](double low, double high) { return random.between(low, high); };
+    const AffineCoeffs m{any(-2, 2), any(-2, 2), any(-4, 14), any(-2, 2), any(-2, 2), any(-4, 12)};
+    const Quadrangle quad = model::rectangleImage(m, 0, 0, random.between(1, 9), random.between(1, 7));
+    if (isConvex(m6_ownpi_CheckQuad(quad))) shapes.push_back({quad, {2, 1, 11, 9}});
+  }
+  return shapes;
+}
+
+TEST(Clipping, CutsEachSideInTurnAndKeepsTheOrderOfTheVertices) {
+  int cut = 0;
+  for (const auto& [quad, box] : roundingShapes()) {
+    const model::Outline expected = model::clip(model::Outline(quad.begin(), quad.end()), box);
+    const Polygon clipped = m6_ownpi_ClipPolygon(Polygon(quad), box);
+    EXPECT_EQ(bitsOf(clipped), bitsOf(expected)) << testing::PrintToString(quad[0].x);
+    cut += clipped.size() != 4;
+  }
+  EXPECT_GT(cut, 100);
+  // What lies inside comes back as it is, repeated vertices and all.
+  const Polygon inside({{{1, 1}, {1, 1}, {5, 1}, {3, 4}}});
+  EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(inside, kBox)), bitsOf(inside));
+}
+
+/// The spans of a quadrangle's part in `box`; no rows when nothing is covered.
+model::Spans tableOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
+  model::Spans spans;
+  const auto table = m6_ownpi_ClipQuad(quad, box, orientation);
+  if (!table) return spans;
+  spans.firstRow = table->firstRow;
+  spans.lastRow = table->lastRow;
+  for (int i = 0; i <= table->lastRow - table->firstRow; ++i) {
+    spans.columns.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
+  }
+  return spans;
+}
+
+model::Spans expectedSpansOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
+  const model::Outline clipped = model::clip(model::Outline(quad.begin(), quad.end()), box);
+  if (clipped.empty()) return {};
+  const auto [low, high] = model::extremesOf(clipped);
+  if (std::floor(high.y) < std::ceil(low.y) || std::floor(high.x) < std::ceil(low.x)) return {};
+  return model::perimeter(clipped, static_cast<int32_t>(orientation), box.xMin, box.xMax);
+}
+
+TEST(Spans, FollowBothChainsDownFromTheTopVertex) {
+  std::vector<Shape> shapes = roundingShapes();
+  const Shape handMade[] = {
+      // Horizontal top and bottom edges, a 45-degree diamond through pixel centres, slivers, and a
+      // triangle left by the clipping.
+      {rectangle(1.5, 2, 7.25, 6), kBox},
+      {{{{4, 0}, {8, 4}, {4, 8}, {0, 4}}}, kBox},
+      {{{{1, 1}, {8.5, 1.2}, {8.6, 1.4}, {1.1, 1.2}}}, kBox},
+      {{{{5, 6}, {-1, -4}, {5, -7}, {11, -4}}}, kBox},
+      {{{{2.5, 0.5}, {6.25, 0.5}, {7.75, 8.5}, {1.25, 8.5}}}, kBox},
+      {{{{3.3, -1}, {3.7, -1}, {3.7, 10}, {3.3, 10}}}, kBox},
+  };
+  shapes.insert(shapes.end(), std::begin(handMade), std::end(handMade));
+  int rows = 0;
+  for (auto [quad, box] : shapes) {
+    for (const bool reversed : {false, true}) {
+      if (reversed) std::reverse(quad.begin(), quad.end());
+      const Orientation orientation = orientationOf(m6_ownpi_CheckQuad(quad));
+      const model::Spans spans = tableOf(quad, box, orientation);
+      EXPECT_EQ(spans, expectedSpansOf(quad, box, orientation)) << testing::PrintToString(quad[0].x);
+      rows += static_cast<int>(spans.columns.size());
+    }
+  }
+  EXPECT_GT(rows, 1000);
+}
+
+model::Spans perimeterOf(const std::vector<Vertex>& vertices, Orientation orientation) {
+  Polygon polygon;
+  for (const Vertex v : vertices) polygon.add(v);
+  const auto [low, high] = polygon.extremes();
+  SpanTable table{static_cast<int32_t>(std::ceil(low.y)), static_cast<int32_t>(std::floor(high.y)), {}};
+  const int rows = table.lastRow - table.firstRow + 1;
+  table.spans.reset(reinterpret_cast<RowSpan*>(m6_zelsMalloc_32s(2 * rows)));
+  m6_ownpi_FindPerimeter(polygon, orientation, columnsOf(kBox), table);
+  model::Spans spans{table.firstRow, table.lastRow, {}};
+  for (int i = 0; i < rows; ++i)
+    spans.columns.emplace_back(table.spans[i].firstColumn, table.spans[i].lastColumn);
+  return spans;
+}
+
+TEST(Spans, OfAPointOrALineComeFromItsFirstTwoVertices) {
+  using Columns = std::vector<std::pair<int32_t, int32_t>>;
+  const std::pair<std::vector<Vertex>, model::Spans> cases[] = {
+      {{{3, 4}}, {4, 4, Columns{{3, 3}}}},
+      {{{3.75, 4}}, {4, 4, Columns{{3, 3}}}},
+      {{{1.5, 2}, {6.5, 2}}, {2, 2, Columns{{2, 6}}}},
+      {{{6.5, 2}, {1.5, 2}, {8.5, 2}}, {2, 2, Columns{{2, 6}}}},
+      {{{3, 1}, {3, 3.5}}, {1, 3, Columns{{3, 3}, {3, 3}, {3, 3}}}},
+  };
+  for (const auto& [vertices, spans] : cases) {
+    for (const Orientation orientation : {Orientation::Clockwise, Orientation::Anticlockwise}) {
+      EXPECT_EQ(perimeterOf(vertices, orientation), spans) << vertices[0].x;
+    }
+  }
+}
+
+TEST(Spans, MeasureAColumnCentreFromTheEdgeAsItsFormulaRounds) {
+  // 1 + left rounds to a step of 2^-52 and gives 450 x 2^-52, less than 1e-13: column 0 counts as inside
+  // although left is 900.6 x 2^-53 from it.
+  const double left = 900.6 * 0x1p-53;
+  const std::vector<Vertex> band{{left, 0}, {5.5, 0}, {5.5, 3}, {left, 3}};
+  using Columns = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(perimeterOf(band, Orientation::Clockwise), (model::Spans{0, 3, Columns(4, {0, 5})}));
+}
+
 TEST(Spans, AreAbsentWhenNoRowOrColumnIsCovered) {
   for (const Quadrangle& quad :
        {rectangle(0, -5, 9, -0.1), rectangle(0, 9.1, 9, 12), rectangle(-5, 0, -0.1, 9),
@@ -72,6 +219,8 @@ TEST(Spans, IncludeCentresWithinTheToleranceOfASlantedEdge) {
     return spansOf({{{1.5 + d, 0.5}, {5.5 - d, 0.5}, {6.5 - d, 1.5}, {2.5 + d, 1.5}}});
   };
   EXPECT_THAT(narrowedBy(1e-14), ElementsAre(Pair(2, 6)));
+  EXPECT_THAT(narrowedBy(0.9e-13), ElementsAre(Pair(2, 6)));
+  EXPECT_THAT(narrowedBy(1.1e-13), ElementsAre(Pair(3, 5)));
   EXPECT_THAT(narrowedBy(1e-12), ElementsAre(Pair(3, 5)));
 }
 

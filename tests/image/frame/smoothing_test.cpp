@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "geometry_model.h"
+#include "image/frame/clipping.h"
+#include "support/random.h"
 #include "test_image.h"
 
 namespace zel::image {
@@ -125,6 +128,86 @@ TEST(Smoothing, ChangesOnlyPixelsOutsideTheOutlineAndInsideTheRegion) {
     }
   }
   EXPECT_GT(changed, 0);
+}
+
+/// Smooths noise in place and through the model; returns how many values the smoothing changed.
+template <ElementType Type, class T = ElementOf<Type>>
+int expectSmoothedAsModelled(const Quadrangle& quad, Bounds box, Layout layout) {
+  const auto noise = [](TestImage<T>& image) {
+    test::Random random(17);
+    image.generate([&](int, int, int) -> double {
+      if constexpr (std::is_integral_v<T>) {
+        return random.value<T>();
+      } else {
+        return random.between(-300.0, 300.0);
+      }
+    });
+  };
+  TestImage<T> image({12, 10}, layout);
+  TestImage<T> expected({12, 10}, layout);
+  noise(image);
+  noise(expected);
+  const std::vector<T> before = image.values();
+  const Orientation orientation = orientationOf(m6_ownpi_CheckQuad(quad));
+  m6_ownpi_SmoothBorder({image.pointer(), image.step(), {Type, layout}}, quad, box, orientation);
+  model::smoothBorder(quad, box, static_cast<int32_t>(orientation),
+                      [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, double w1, double w2) {
+                        for (int c = 0; c < expected.channels(); ++c) {
+                          expected(x1, y1, c) =
+                              model::blendedValue(expected(x1, y1, c), expected(x2, y2, c), w1, w2);
+                        }
+                      });
+  const std::vector<T> after = image.values();
+  EXPECT_TRUE(after == expected.values()) << testing::PrintToString(quad[0].x) << ' ' << box.xMin;
+  int changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  return changed;
+}
+
+TEST(Smoothing, BlendsEachCrossingOfEachSlantedEdgeInVertexOrder) {
+  std::vector<Quadrangle> quads{
+      {{{2.5, 0.5}, {6.25, 0.5}, {9.75, 8.5}, {1.25, 8.5}}},
+      {{{1, 1}, {10.5, 3.25}, {10, 6.5}, {0.5, 4}}},
+      {{{5.5, -1.5}, {12, 4.5}, {5.5, 10.5}, {-1, 4.5}}},
+      {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},
+      {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},
+      {{{0.25, 2.5}, {11.5, 0.75}, {11, 7.5}, {0.75, 9.25}}},
+  };
+  test::Random random(19);
+  while (quads.size() < 40) {
+    const auto any = [&](double low, double high) { return random.between(low, high); };
+    const AffineCoeffs m{any(-1.5, 1.5), any(-1.5, 1.5), any(2, 9),
+                         any(-1.5, 1.5), any(-1.5, 1.5), any(2, 8)};
+    const Quadrangle quad = model::rectangleImage(m, 0, 0, 6, 5);
+    if (isConvex(m6_ownpi_CheckQuad(quad))) quads.push_back(quad);
+  }
+  int changed = 0;
+  for (Quadrangle quad : quads) {
+    for (const bool reversed : {false, true}) {
+      if (reversed) std::reverse(quad.begin(), quad.end());
+      for (const Bounds box : {Bounds{0, 0, 11, 9}, Bounds{1, 1, 9, 8}}) {
+        changed += expectSmoothedAsModelled<ElementType::k8u>(quad, box, Layout::C1);
+        changed += expectSmoothedAsModelled<ElementType::k16s>(quad, box, Layout::AC4);
+        changed += expectSmoothedAsModelled<ElementType::k16u>(quad, box, Layout::P3);
+        changed += expectSmoothedAsModelled<ElementType::k32f>(quad, box, Layout::C3);
+        changed += expectSmoothedAsModelled<ElementType::k64f>(quad, box, Layout::P4);
+      }
+    }
+  }
+  EXPECT_GT(changed, 10000);
+}
+
+TEST(Smoothing, SmoothsAnOutlineThatClippingLeavesWithThreeVertices) {
+  // A kite whose lower tip lies inside the region; the top side cuts it at (1.4, 0) and (8.6, 0).
+  const Quadrangle kite{{{5, 6}, {-1, -4}, {5, -7}, {11, -4}}};
+  const Bounds box{0, 0, 9, 9};
+  ASSERT_EQ(m6_ownpi_ClipPolygon(Polygon(kite), box).size(), 3);
+  EXPECT_GT(expectSmoothedAsModelled<ElementType::k8u>(kite, box, Layout::C1), 8);
+  EXPECT_GT(expectSmoothedAsModelled<ElementType::k64f>(kite, box, Layout::C1), 8);
+  // Two vertices are no area: a quadrangle that only touches the region at a side leaves it alone.
+  const Quadrangle touching{{{5, 0}, {1, -4}, {5, -7}, {9, -4}}};
+  ASSERT_EQ(m6_ownpi_ClipPolygon(Polygon(touching), box).size(), 1);
+  EXPECT_EQ(expectSmoothedAsModelled<ElementType::k8u>(touching, box, Layout::C1), 0);
 }
 
 }  // namespace
