@@ -14,6 +14,8 @@ Orientation orientationBySign(double bend) {
   return bend > 0 ? Orientation::Clockwise : Orientation::Anticlockwise;
 }
 
+double turnAtSecondCorner(const Quadrangle& quad) { return turn(quad[1] - quad[0], quad[2] - quad[1]); }
+
 FittedMap mapRectToQuad(Bounds rect, const Quadrangle& quad) {
   const Vertex across = quad[1] - quad[0];
   const Vertex down = quad[2] - quad[1];
@@ -27,7 +29,7 @@ FittedMap mapRectToQuad(Bounds rect, const Quadrangle& quad) {
   m.c10 = across.y * perColumn;
   m.c11 = down.y * perRow;
   m.c12 = quad[0].y - m.c10 * rect.xMin - m.c11 * rect.yMin;
-  return {m, orientationBySign(turn(across, down))};
+  return {m, orientationBySign(turnAtSecondCorner(quad))};
 }
 
 /// A point in homogeneous coordinates.
@@ -68,9 +70,9 @@ StatusCode m6_zeliGetAffineQuad(ImageRect srcRoi, Quadrangle& quad, const Affine
 FittedMap mapBackToSource(Bounds srcBox, const Quadrangle& quad) {
   const Vertex across = quad[1] - quad[0];
   const Vertex down = quad[2] - quad[1];
-  const double area = turn(across, down);
-  const double xScale = diagonalOf(srcBox).x * (1 / area);
-  const double yScale = diagonalOf(srcBox).y * (1 / area);
+  const double perArea = 1 / turnAtSecondCorner(quad);
+  const double xScale = diagonalOf(srcBox).x * perArea;
+  const double yScale = diagonalOf(srcBox).y * perArea;
 
   AffineCoeffs m{};
   m.c00 = down.y * xScale;
@@ -79,14 +81,17 @@ FittedMap mapBackToSource(Bounds srcBox, const Quadrangle& quad) {
   m.c10 = -(across.y * yScale);
   m.c11 = across.x * yScale;
   m.c12 = srcBox.yMin - m.c10 * quad[0].x - m.c11 * quad[0].y;
-  return {m, orientationBySign(area)};
+  // Not the turn's own sign: a turn that overflows to infinity has the reciprocal 0.
+  return {m, orientationBySign(perArea)};
 }
 
 FittedMap m6_ownpi_GetAffineTransform(Bounds rect, const Quadrangle& quad, Direction direction) {
   if (direction == Direction::RectToQuad) return mapRectToQuad(rect, quad);
   FittedMap map = mapBackToSource(rect, quad);
-  // The warp's own map subtracts these two terms in the other order.
+  // The warp's own map subtracts these two terms in the other order, and judges its orientation by the
+  // reciprocal of the turn.
   map.coeffs.c02 = rect.xMin - map.coeffs.c01 * quad[0].y - map.coeffs.c00 * quad[0].x;
+  map.orientation = orientationBySign(turnAtSecondCorner(quad));
   return map;
 }
 

@@ -291,5 +291,23 @@ TEST(Warp, WarnsWhenAFourthCornerMissesTheAffineImageByMoreThanTheTolerance) {
   }
 }
 
+TEST(Warp, TakesTheOrientationOfItsOutlineFromTheReciprocalOfItsTurn) {
+  // The turn at the second corner overflows to infinity, whose reciprocal 0 is not above 0: the chains
+  // change sides, every span is empty, and the warp writes nothing, although the matrix that the turn's
+  // reciprocal gives takes every pixel to the source's pixel (0, 0).
+  const AffineCoeffs m{1e200, 0, 0, 0, 1e200, 0};
+  const Quadrangle quad = model::rectangleImage(m, 0, 0, 9, 4);
+  EXPECT_EQ(model::forwardWarpInverse(0, 0, 10, 5, quad).orientation, 0);
+  EXPECT_EQ(mapBackToSource({0, 0, 9, 4}, quad).orientation, Orientation::Anticlockwise);
+  EXPECT_EQ(m6_ownpi_GetAffineTransform({0, 0, 9, 4}, quad, Direction::QuadToRect).orientation,
+            Orientation::Clockwise);
+  TestImage<uint8_t> src({10, 5}, Layout::C1, 9);
+  TestImage<uint8_t> dst({20, 20}, Layout::C1);
+  EXPECT_EQ(m6_zeliWarpAffine_8u_C1R(&src(0, 0), src.size(), src.step(), src.whole(), &dst(0, 0), dst.step(),
+                                     dst.whole(), m, InterNearest),
+            StatusOk);
+  EXPECT_THAT(dst.values(), testing::Each(0));
+}
+
 }  // namespace
 }  // namespace zel::image
