@@ -39,6 +39,8 @@ TEST(Quadrangle, IsClassifiedByItsTurns) {
       {rectangle(9, 0, 0, 4), QuadShape::Anticlockwise},
       {{{{0, 0}, {9, 0}, {9, 0}, {0, 4}}}, QuadShape::Degenerate},
       {{{{0, 0}, {4, 4}, {8, 8}, {0, 8}}}, QuadShape::Degenerate},
+      {{{{0, 0}, {8, 0}, {8, 8}, {-4, 0}}}, QuadShape::Degenerate},
+      {{{{0, 0}, {8, 0}, {8, 8}, {4, 4}}}, QuadShape::Degenerate},
       {{{{0, 0}, {9, 4}, {9, 0}, {0, 4}}}, QuadShape::NotConvex},
       {{{{0, 0}, {9, 0}, {2, 2}, {0, 9}}}, QuadShape::NotConvex},
   };
@@ -144,6 +146,8 @@ TEST(Spans, FollowBothChainsDownFromTheTopVertex) {
       {{{{5, 6}, {-1, -4}, {5, -7}, {11, -4}}}, kBox},
       {{{{2.5, 0.5}, {6.25, 0.5}, {7.75, 8.5}, {1.25, 8.5}}}, kBox},
       {{{{3.3, -1}, {3.7, -1}, {3.7, 10}, {3.3, 10}}}, kBox},
+      // The left edge passes row 2 just within the tolerance of column 3, measured from its upper end.
+      {{{{0x1.21dc2314844cep+0, 0.5}, {12.5, 0.5}, {12.5, 7.5}, {0x1.3b25c541436d3p+3, 7.5}}}, {0, 0, 15, 9}},
   };
   shapes.insert(shapes.end(), std::begin(handMade), std::end(handMade));
   int rows = 0;

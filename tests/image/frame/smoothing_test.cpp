@@ -6,6 +6,7 @@
 
 #include "geometry_model.h"
 #include "image/frame/clipping.h"
+#include "image/frame/warp.h"
 #include "support/random.h"
 #include "test_image.h"
 
@@ -101,9 +102,16 @@ TEST(Smoothing, ChangesOnlyPixelsOutsideTheOutlineAndInsideTheRegion) {
   // Each has slanted edges through pixel centres, some on the region's sides and one through the image's
   // last pixel.
   const Quadrangle quads[] = {
-      {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},   {{{3, 1}, {9, 1}, {11, 9}, {5, 9}}},
-      {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},   {{{0, 3}, {8, 1}, {8, 5}, {0, 7}}},
-      {{{1, 1}, {11, 3}, {11, 6}, {1, 4}}}, {{{11, 0}, {11, 9}, {2, 9}, {6, 0}}},
+      {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},
+      // A line clipped to two vertices, each once repeated: no area, so nothing to smooth.
+      {{{6, 9}, {-2, 1}, {-2, 1}, {6, 9}}},
+      // Edges at 45 degrees are shallow.
+      {{{4.5, 0.25}, {8.5, 4.25}, {4.5, 8.25}, {0.5, 4.25}}},
+      {{{3, 1}, {9, 1}, {11, 9}, {5, 9}}},
+      {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},
+      {{{0, 3}, {8, 1}, {8, 5}, {0, 7}}},
+      {{{1, 1}, {11, 3}, {11, 6}, {1, 4}}},
+      {{{11, 0}, {11, 9}, {2, 9}, {6, 0}}},
   };
   const Bounds boxes[] = {{0, 0, 11, 9}, {1, 1, 9, 8}, {2, 0, 8, 9}};
   int changed = 0;
@@ -171,6 +179,10 @@ TEST(Smoothing, BlendsEachCrossingOfEachSlantedEdgeInVertexOrder) {
       {{{5.5, -1.5}, {12, 4.5}, {5.5, 10.5}, {-1, 4.5}}},
       {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},
       {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},
+      // A line clipped to two vertices, each once repeated: no area, so nothing to smooth.
+      {{{6, 9}, {-2, 1}, {-2, 1}, {6, 9}}},
+      // Edges at 45 degrees are shallow.
+      {{{4.5, 0.25}, {8.5, 4.25}, {4.5, 8.25}, {0.5, 4.25}}},
       {{{0.25, 2.5}, {11.5, 0.75}, {11, 7.5}, {0.75, 9.25}}},
   };
   test::Random random(19);
@@ -208,6 +220,49 @@ TEST(Smoothing, SmoothsAnOutlineThatClippingLeavesWithThreeVertices) {
   const Quadrangle touching{{{5, 0}, {1, -4}, {5, -7}, {9, -4}}};
   ASSERT_EQ(m6_ownpi_ClipPolygon(Polygon(touching), box).size(), 1);
   EXPECT_EQ(expectSmoothedAsModelled<ElementType::k8u>(touching, box, Layout::C1), 0);
+}
+
+TEST(Smoothing, FollowsTheOutlineAndTheOrientationOfTheWarp) {
+  // Shears, turns and mirrors of both orientations; the last one reaches past the destination's foot.
+  const AffineCoeffs matrices[] = {{1, 0.25, 2, 0, 1, 1},
+                                   {-1.1, 0.3, 9.5, 0.2, 0.9, 1.3},
+                                   {0.8, -0.6, 5.2, 0.6, 0.8, 0.7},
+                                   {0.6, 0.8, 1.7, 0.8, -0.6, 6.1}};
+  const Quadrangle corners = rectangle(0, 0, 5, 4);
+  int changed = 0;
+  for (const AffineCoeffs& m : matrices) {
+    for (const bool byQuadrangles : {false, true}) {
+      TestImage<uint8_t> src({6, 5}, Layout::C1);
+      src.generate([](int x, int y, int) { return 40 * x + 7 * y; });
+      TestImage<uint8_t> smoothed({12, 10}, Layout::C1, 200);
+      TestImage<uint8_t> expected({12, 10}, Layout::C1, 200);
+      const auto warp = [&](TestImage<uint8_t>& dst, int32_t code) {
+        const WarpImages images{src.pointer(), src.size(), src.step(),  src.whole(),
+                                dst.pointer(), dst.step(), dst.whole(), {ElementType::k8u, Layout::C1}};
+        const Quadrangle image = model::rectangleImage(m, 0, 0, 5, 4);
+        return byQuadrangles ? m6_ownpi_WarpAffineQ(images, corners, image, code)
+                             : m6_ownpi_WarpAffine(images, m, code);
+      };
+      ASSERT_EQ(warp(smoothed, InterLinear | InterSmoothEdge), StatusOk);
+      ASSERT_EQ(warp(expected, InterLinear), StatusOk);
+      const std::vector<uint8_t> unsmoothed = expected.values();
+
+      Quadrangle outline = model::rectangleImage(m, 0, 0, 5, 4);
+      int32_t orientation = model::forwardWarpInverse(0, 0, 6, 5, outline).orientation;
+      if (byQuadrangles) {
+        outline[3] = model::quadranglePoint(model::quadrangleForward(corners, outline), corners[3]);
+        orientation = model::quadrangleBack(corners, outline).orientation;
+      }
+      model::smoothBorder(outline, boundsOf(expected.whole()), orientation,
+                          [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, double w1, double w2) {
+                            expected(x1, y1) =
+                                model::blendedValue(expected(x1, y1), expected(x2, y2), w1, w2);
+                          });
+      EXPECT_EQ(smoothed.values(), expected.values()) << m.c00 << ' ' << byQuadrangles;
+      changed += smoothed.values() != unsmoothed;
+    }
+  }
+  EXPECT_EQ(changed, 8);
 }
 
 }  // namespace

@@ -40,44 +40,48 @@ std::vector<AffineCoeffs> roundingMatrices() {
 }
 
 TEST(Transforms, FollowTheirFormulasBitForBit) {
-  const Bounds region{1, 2, 9, 8};  // Columns 1..9 and rows 2..8: w' = 9, h' = 7.
+  // Regions whose last column and row lie a power of two and other distances from their first.
+  const Bounds regions[] = {{1, 2, 9, 8}, {3, 5, 10, 11}, {0, 1, 9, 4}};
   test::Random random(11);
   int clockwise = 0;
-  for (const AffineCoeffs& m : roundingMatrices()) {
-    const Quadrangle quad = m6_ownpi_WarpAffineRect(m, region);
-    ASSERT_EQ(bitsOf(quad), bitsOf(model::rectangleImage(m, 1, 2, 9, 8)));
-    Quadrangle checked{};
-    if (m6_zeliGetAffineQuad({1, 2, 9, 7}, checked, m) == StatusOk) {
-      EXPECT_EQ(bitsOf(checked), bitsOf(quad));
+  for (const Bounds region : regions) {
+    const auto [x0, y0, x1, y1] = region;
+    for (const AffineCoeffs& m : roundingMatrices()) {
+      const Quadrangle quad = m6_ownpi_WarpAffineRect(m, region);
+      ASSERT_EQ(bitsOf(quad), bitsOf(model::rectangleImage(m, x0, y0, x1, y1)));
+      Quadrangle checked{};
+      if (m6_zeliGetAffineQuad({x0, y0, x1 - x0 + 1, y1 - y0 + 1}, checked, m) == StatusOk) {
+        EXPECT_EQ(bitsOf(checked), bitsOf(quad));
+      }
+
+      const model::Map back = model::forwardWarpInverse(x0, y0, x1 - x0 + 1, y1 - y0 + 1, quad);
+      const FittedMap warpBack = mapBackToSource(region, quad);
+      EXPECT_EQ(bitsOf(warpBack.coeffs), bitsOf(back.coeffs));
+      EXPECT_EQ(static_cast<int32_t>(warpBack.orientation), back.orientation);
+      clockwise += back.orientation;
+
+      EXPECT_EQ(bitsOf(inverseOf(m)), bitsOf(model::inverse(m)));
+
+      for (const bool toQuad : {false, true}) {
+        const model::Map expected = model::rectangleTransform(x0, y0, x1, y1, quad, toQuad);
+        const FittedMap fitted =
+            m6_ownpi_GetAffineTransform(region, quad, toQuad ? Direction::RectToQuad : Direction::QuadToRect);
+        EXPECT_EQ(bitsOf(fitted.coeffs), bitsOf(expected.coeffs)) << toQuad;
+        EXPECT_EQ(static_cast<int32_t>(fitted.orientation), expected.orientation);
+      }
+
+      Quadrangle other;
+      for (Vertex& corner : other) corner = {random.between(-20.0, 20.0), random.between(-20.0, 20.0)};
+      const model::Map onto = model::quadrangleBack(other, quad);
+      const FittedMap fitted = m6_ownpi_GetAffineTransformQ(other, quad);
+      EXPECT_EQ(bitsOf(fitted.coeffs), bitsOf(onto.coeffs));
+      EXPECT_EQ(static_cast<int32_t>(fitted.orientation), onto.orientation);
+      EXPECT_EQ(bitsOf(m6_ownpi_GetAffineTransformQ(quad, other).coeffs),
+                bitsOf(model::quadrangleForward(other, quad)));
     }
-
-    const model::Map back = model::forwardWarpInverse(1, 2, 9, 7, quad);
-    const FittedMap warpBack = mapBackToSource(region, quad);
-    EXPECT_EQ(bitsOf(warpBack.coeffs), bitsOf(back.coeffs));
-    EXPECT_EQ(static_cast<int32_t>(warpBack.orientation), back.orientation);
-    clockwise += back.orientation;
-
-    EXPECT_EQ(bitsOf(inverseOf(m)), bitsOf(model::inverse(m)));
-
-    for (const bool toQuad : {false, true}) {
-      const model::Map expected = model::rectangleTransform(1, 2, 9, 8, quad, toQuad);
-      const FittedMap fitted =
-          m6_ownpi_GetAffineTransform(region, quad, toQuad ? Direction::RectToQuad : Direction::QuadToRect);
-      EXPECT_EQ(bitsOf(fitted.coeffs), bitsOf(expected.coeffs)) << toQuad;
-      EXPECT_EQ(static_cast<int32_t>(fitted.orientation), expected.orientation);
-    }
-
-    Quadrangle other;
-    for (Vertex& corner : other) corner = {random.between(-20.0, 20.0), random.between(-20.0, 20.0)};
-    const model::Map onto = model::quadrangleBack(other, quad);
-    const FittedMap fitted = m6_ownpi_GetAffineTransformQ(other, quad);
-    EXPECT_EQ(bitsOf(fitted.coeffs), bitsOf(onto.coeffs));
-    EXPECT_EQ(static_cast<int32_t>(fitted.orientation), onto.orientation);
-    EXPECT_EQ(bitsOf(m6_ownpi_GetAffineTransformQ(quad, other).coeffs),
-              bitsOf(model::quadrangleForward(other, quad)));
   }
-  EXPECT_GT(clockwise, 5);
-  EXPECT_LT(clockwise, 55);
+  EXPECT_GT(clockwise, 15);
+  EXPECT_LT(clockwise, 165);
 }
 
 TEST(Transforms, DivideAPerspectiveRowInPairsThatShareOneReciprocal) {
@@ -85,7 +89,17 @@ TEST(Transforms, DivideAPerspectiveRowInPairsThatShareOneReciprocal) {
     double w0, dw, x0, dx, y0, dy;
   };
   const Row rows[] = {
-      {1, 0.25, 3, 2, 5, -0.5}, {0.7, 0.3, -1.1, 0.9, 2.3, 0.1}, {3.3, -0.1, 7.7, 1.3, 0.2, 0.7}};
+      {1, 0.25, 3, 2, 5, -0.5},
+      {0.7, 0.3, -1.1, 0.9, 2.3, 0.1},
+      {3.3, -0.1, 7.7, 1.3, 0.2, 0.7},
+      // Numerators that put a quotient next to a tie of two floats, where the last bit of its factor
+      // decides: the first point's, the second point's, the first point's when it is last, and the
+      // third point's, whose numerator and denominator carry two steps at once.
+      {3, 0.3, 0x1.8000047ffffffp+1, 0.5, 1, 0},
+      {3, 0.1, 0, 0x1.8cccd17333333p+1, 1, 0},
+      {3, 0.3, 0x1.2000023ffffffp+2, 0.5, 1, 0},
+      {1, 0.1, 0x1.b33336cccccccp+1, 0.1, 1, 0},
+  };
   for (const Row& r : rows) {
     for (const int count : {-1, 0, 1, 2, 3, 6, 7}) {
       std::vector<float> coords(16, -1);
@@ -205,16 +219,18 @@ TEST(Warp, HandsItsKernelTheMatrixAndSpansOfItsFormulas) {
   EXPECT_GT(written, 3000);
 }
 
-/// The smallest c11 above 1 whose product with c00 = 1 differs from c01 c10 = 1 by more than a relative
-/// 1e-10.
-double firstRegularDiagonal() {
-  double c11 = 1 + 0.99999e-10;
-  while ((c11 - 1) / c11 <= 1e-10) c11 = std::nextafter(c11, 2.0);
-  return c11;
+/// The smallest c00 that lies within a relative 1e-10 of c00 - 2^-34. There the quotient steps by less
+/// than a unit in the last place of the tolerance, and meets it exactly.
+double firstSingularDiagonal() {
+  constexpr double kDifference = 0x1p-34;
+  double c00 = std::nextafter(std::nextafter(kDifference / 1e-10, 0.0), 0.0);
+  while (kDifference / c00 > 1e-10) c00 = std::nextafter(c00, 1.0);
+  return c00;
 }
 
 TEST(Warp, CallsAMatrixSingularWhenItsDiagonalProductsAgreeWithinTheTolerance) {
-  const double edge = firstRegularDiagonal();
+  const double edge = firstSingularDiagonal();
+  const double below = std::nextafter(edge, 0.0);
   const double tiny = 1e-200;
   const struct {
     AffineCoeffs m;
@@ -225,8 +241,9 @@ TEST(Warp, CallsAMatrixSingularWhenItsDiagonalProductsAgreeWithinTheTolerance) {
       {{1, 1, 0, 1, 1 + 1.1e-10, 0}, false},
       {{1, 1, 0, 1, 1 - 0.9e-10, 0}, true},
       {{1, 1, 0, 1, 1 - 1.1e-10, 0}, false},
-      {{1, 1, 0, 1, std::nextafter(edge, 0.0), 0}, true},
-      {{1, 1, 0, 1, edge, 0}, false},
+      // Within, by the difference relative to c00 c11 = c00, not to c01 c10 = c00 - 2^-34.
+      {{edge, 1, 0, edge - 0x1p-34, 1, 0}, true},
+      {{below, 1, 0, below - 0x1p-34, 1, 0}, false},
       // Below an absolute 1e-200, c00 c11 is all but zero, and the other product alone decides.
       {{tiny, 1e-11, 0, 1, 1, 0}, true},
       {{-tiny, 1e-11, 0, 1, 1, 0}, true},
@@ -288,6 +305,41 @@ TEST(Warp, WarnsWhenAFourthCornerMissesTheAffineImageByMoreThanTheTolerance) {
         << fourth.x << ' ' << fourth.y - 8;
     if (written.empty()) written = dst.values();
     EXPECT_EQ(dst.values(), written);  // The affine image of the fourth corner is what is warped.
+  }
+}
+
+/// The last value above `image` that lies within a relative 1e-10 of it.
+double lastFitAbove(double image) {
+  double value = image + std::abs(image) * 0.99999e-10;
+  while (std::abs((image - std::nextafter(value, HUGE_VAL)) / image) <= 1e-10)
+    value = std::nextafter(value, HUGE_VAL);
+  return value;
+}
+
+TEST(Warp, JudgesAFourthCornerByTheLastBitOfItsAffineImage) {
+  const Quadrangle corners = rectangle(1, 2, 9, 8);
+  const std::vector<AffineCoeffs> matrices = roundingMatrices();
+  for (size_t i = 0; i < 24; ++i) {
+    AffineCoeffs m = matrices[i];
+    m.c02 += 24;  // Within the destination, whatever the matrix.
+    m.c12 += 24;
+    const Quadrangle target = model::rectangleImage(m, 1, 2, 9, 8);
+    const Vertex image = model::quadranglePoint(model::quadrangleForward(corners, target), corners[3]);
+    for (double Vertex::*axis : {&Vertex::x, &Vertex::y}) {
+      const double inside = lastFitAbove(image.*axis);
+      for (const double fourth : {inside, std::nextafter(inside, HUGE_VAL)}) {
+        TestImage<float> src({10, 9}, Layout::C1);
+        TestImage<float> dst({64, 64}, Layout::C1);
+        const WarpImages images{src.pointer(), src.size(), src.step(),  src.whole(),
+                                dst.pointer(), dst.step(), dst.whole(), {ElementType::k32f, Layout::C1}};
+        Quadrangle misplaced = target;
+        misplaced[3] = image;
+        misplaced[3].*axis = fourth;
+        EXPECT_EQ(m6_ownpi_WarpAffineQ(images, corners, misplaced, InterNearest),
+                  fourth == inside ? StatusOk : StatusQuadNotAffine)
+            << i << (axis == &Vertex::x ? " x" : " y");
+      }
+    }
   }
 }
 

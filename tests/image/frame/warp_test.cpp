@@ -74,6 +74,14 @@ StatusCode warpOversizedQuad(const WarpImages& images, const AffineCoeffs& m, in
   return m6_ownpi_WarpAffineQ(images, quad, mapped(m, quad), code);
 }
 
+/// A source quadrangle inside the source region as the caller gave it, but reaching beyond the source.
+StatusCode warpQuadBeyondTheSource(const WarpImages& images, const AffineCoeffs& m, int32_t code) {
+  WarpImages beyond = images;
+  beyond.srcRoi = {0, 0, 100, 100};
+  const Quadrangle quad = rectangle(0, 0, images.srcSize.width, images.srcSize.height);
+  return m6_ownpi_WarpAffineQ(beyond, quad, mapped(m, quad), code);
+}
+
 constexpr Driver kDrivers[] = {m6_ownpi_WarpAffine, warpBack, warpRegionAsQuad, warpOversizedQuad};
 
 TEST(Warp, ReportsTheFirstFaultAndWritesNothing) {
@@ -139,13 +147,15 @@ TEST(Warp, TheOtherDriversHaveStatusesOfTheirOwn) {
 
 TEST(Warp, AFourthCornerThatDoesNotFitOnlyWarns) {
   Scene fitting({10, 10}, {16, 16});
-  Scene misfit({10, 10}, {16, 16});
   const Quadrangle square = rectangle(0, 0, 9, 9);
   Quadrangle shifted = rectangle(5, 5, 14, 14);
   EXPECT_EQ(m6_ownpi_WarpAffineQ(fitting.images, square, shifted, InterNearest), StatusOk);
-  shifted[3] = {4, 15};
-  EXPECT_EQ(m6_ownpi_WarpAffineQ(misfit.images, square, shifted, InterNearest), StatusQuadNotAffine);
-  EXPECT_EQ(misfit.dst.values(), fitting.dst.values());
+  for (const Vertex misplaced : {Vertex{4, 15}, Vertex{6, 13}}) {  // Outside the square, and inside.
+    Scene misfit({10, 10}, {16, 16});
+    shifted[3] = misplaced;
+    EXPECT_EQ(m6_ownpi_WarpAffineQ(misfit.images, square, shifted, InterNearest), StatusQuadNotAffine);
+    EXPECT_EQ(misfit.dst.values(), fitting.dst.values());
+  }
 }
 
 TEST(Warp, WritesExactlyThePixelsWhosePointsLieInTheRegion) {
@@ -230,13 +240,19 @@ TEST(Warp, LowersOnlyWhatTheSourceCannotHold) {
 }
 
 TEST(Warp, SmoothsOnlyAnOutlineThatTheSourceRegionDidNotCut) {
-  const std::pair<Driver, bool> cases[] = {
-      {m6_ownpi_WarpAffine, true}, {warpBack, false}, {warpRegionAsQuad, true}, {warpOversizedQuad, false}};
+  const std::pair<Driver, bool> cases[] = {{m6_ownpi_WarpAffine, true},
+                                           {warpBack, false},
+                                           {warpRegionAsQuad, true},
+                                           {warpOversizedQuad, false},
+                                           {warpQuadBeyondTheSource, false}};
   for (const auto& [driver, smooths] : cases) {
     Scene scene({4, 4}, {9, 6}, Layout::P3);
+    Scene plain({4, 4}, {9, 6}, Layout::P3);
     ASSERT_EQ(driver(scene.images, {1, 0.25, 2, 0, 1, 1}, InterLinear | InterSmoothEdge), StatusOk);
+    ASSERT_EQ(driver(plain.images, {1, 0.25, 2, 0, 1, 1}, InterLinear), StatusOk);
     // The right edge crosses row 2 at 5.25.
     EXPECT_FLOAT_EQ(scene.dst(6, 2, 2), smooths ? 0.75 * kBlank + 0.25 * ramp(2.75, 1, 2) : kBlank);
+    EXPECT_EQ(scene.dst.values() == plain.dst.values(), !smooths);
   }
 }
 
