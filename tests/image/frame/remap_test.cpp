@@ -197,5 +197,25 @@ TEST(Remap, LowersTheMethodByTheSizeOfTheWholeSource) {
   }
 }
 
+template <FormatCode F>
+void expectKeepsTheFourthChannel(RemapEntry<F>* entry) {
+  const Scene<ElementOf<F.type()>> scene({9, 8}, Layout::AC4);
+  for (const int32_t code : kCodes) {
+    for (const int32_t flag : {0, InterSmoothEdge}) {
+      const auto values = scene.template throughEntry<F>(entry, scene.src.whole(), code | flag);
+      for (size_t i = 3; i < values.size(); i += 4) ASSERT_EQ(values[i], 1) << code << ' ' << flag;
+    }
+  }
+}
+
+TEST(Remap, LeavesTheFourthChannelOfFourChannelPixelsWithAlphaAlone) {
+#define ENTRY(name)                                             \
+  if constexpr (formatOfEntry(#name).layout() == Layout::AC4) { \
+    expectKeepsTheFourthChannel<formatOfEntry(#name)>(name);    \
+  }
+#include "image/frame/remap_entries.def"
+#undef ENTRY
+}
+
 }  // namespace
 }  // namespace zel::image

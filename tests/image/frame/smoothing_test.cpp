@@ -104,7 +104,7 @@ TEST(Smoothing, ChangesOnlyPixelsOutsideTheOutlineAndInsideTheRegion) {
   const Quadrangle quads[] = {
       {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},
       // A line clipped to two vertices, each once repeated: no area, so nothing to smooth.
-      {{{6, 9}, {-2, 1}, {-2, 1}, {6, 9}}},
+      {{{7, 9}, {-2, 1}, {-2, 1}, {7, 9}}},
       // Edges at 45 degrees are shallow.
       {{{4.5, 0.25}, {8.5, 4.25}, {4.5, 8.25}, {0.5, 4.25}}},
       {{{3, 1}, {9, 1}, {11, 9}, {5, 9}}},
@@ -180,7 +180,7 @@ TEST(Smoothing, BlendsEachCrossingOfEachSlantedEdgeInVertexOrder) {
       {{{5, 0}, {9, 4}, {5, 8}, {1, 4}}},
       {{{2, 0}, {6, 0}, {8, 8}, {4, 8}}},
       // A line clipped to two vertices, each once repeated: no area, so nothing to smooth.
-      {{{6, 9}, {-2, 1}, {-2, 1}, {6, 9}}},
+      {{{7, 9}, {-2, 1}, {-2, 1}, {7, 9}}},
       // Edges at 45 degrees are shallow.
       {{{4.5, 0.25}, {8.5, 4.25}, {4.5, 8.25}, {0.5, 4.25}}},
       {{{0.25, 2.5}, {11.5, 0.75}, {11, 7.5}, {0.75, 9.25}}},
