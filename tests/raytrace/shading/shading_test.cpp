@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <array>
 #include <bit>
@@ -32,12 +33,30 @@ class Block {
   }
 
   float* plane() { return array(len, -1.0f, 1.0f); }
+
+  /// Values of random sign over several binades, where a regrouped sum seldom rounds alike.
+  float* widePlane() {
+    float* values = plane();
+    for (int i = 0; i < len; ++i) values[i] = std::ldexp(values[i], random_.between(-6, 6));
+    return values;
+  }
+  Planes3 widePlanes() { return {widePlane(), widePlane(), widePlane()}; }
   Planes3 planes() { return {plane(), plane(), plane()}; }
 
-  /// Values from -2 to 3. Rays 4 to 7 are all inactive, and rays 8 to 11 all have the same value.
+  /// Masks from the ends of both halves of the range and around 0. Rays 4 to 7 are all inactive,
+  /// and rays 8 to 11 all have the same value.
   RayMask* mask() {
-    RayMask* values = array(len, -2, 3);
+    static constexpr RayMask kValues[] = {INT32_MIN, -2, -1, 0, 1, 0x40000000, INT32_MAX};
+    RayMask* values = index();
+    for (int i = 0; i < len; ++i) values[i] = kValues[random_.between(0, 6)];
+    return values;
+  }
+
+  /// Triangle indexes from -2 to 3, and INT32_MIN; laid out as the masks are.
+  int32_t* index() {
+    int32_t* values = array(len, -2, 3);
     for (int i = 4; i < std::min(len, 12); ++i) values[i] = i < 8 ? -2 : 1;
+    if (len > 13) values[13] = INT32_MIN;
     return values;
   }
 
@@ -94,26 +113,64 @@ std::array<std::vector<float>, 3> fromPoint(const Block& block, Planes3 hit) {
 }
 
 TEST(RayGeneration, EyeRaysAccumulateTheirRowsOnlyFourWide) {
-  const float deltaW[3] = {0.013f, 0.001f, -0.007f}, deltaH[3] = {0.003f, -0.011f, 0.017f};
-  const float column = 3 * 20, row = 2 * 7;
-  forEachBlock(3, [&](Block& block) {
-    const int width = block.len == 64 ? 8 : block.len == 63 ? 9 : block.len;
-    const Planes3 out = block.planes();
-    ASSERT_EQ(zelrCastEye_32f(kPoint, deltaW, deltaH, 3, 2, 20, 7, out.data(), width, block.len / width), 0);
-    expectPlanes(out, block.len, [&](int k, int ray) {
-      const int i = ray / width, j = ray % width;
-      if (width % 4 != 0) return (deltaH[k] * (i + row) + kPoint[k]) + deltaW[k] * (j + column);
-      float start = (deltaH[k] * row + kPoint[k]) + deltaW[k] * column;
-      for (int step = 0; step < i; ++step) start += deltaH[k];
-      return deltaW[k] * j + start;
+  // The first pixel's column and row are products that single precision may round.
+  const struct {
+    int32_t blockX, blockY, blockW, blockH;
+  } offsets[] = {{3, 2, 20, 7},           {1, 2, 4, 4},       {0, 0, 0, 0}, {16777217, 1, 3, 16777217},
+                 {1, 1, INT32_MAX, 4097}, {-5, 3, 1000, -999}};
+  Random random(11);
+  for (const auto& o : offsets) {
+    float corner[3], deltaW[3], deltaH[3];
+    for (float* point : {corner, deltaW, deltaH}) {
+      for (int k = 0; k < 3; ++k) point[k] = std::ldexp(random.between(-1.0f, 1.0f), random.between(-12, 2));
+    }
+    const float column = static_cast<float>(int64_t{o.blockX} * o.blockW),
+                row = static_cast<float>(int64_t{o.blockY} * o.blockH);
+    forEachBlock(3, [&](Block& block) {
+      for (const int width : {block.len == 64   ? 8
+                              : block.len == 63 ? 9
+                                                : block.len,
+                              block.len == 64 ? 16 : 1}) {
+        const int height = block.len / width;
+        const Planes3 out = block.planes();
+        ASSERT_EQ(zelrCastEye_32f(corner, deltaW, deltaH, o.blockX, o.blockY, o.blockW, o.blockH, out.data(),
+                                  width, height),
+                  0);
+        expectPlanes(out, width * height, [&](int k, int ray) {
+          const int i = ray / width, j = ray % width;
+          if (width % 4 != 0)
+            return (deltaH[k] * (static_cast<float>(i) + row) + corner[k]) +
+                   deltaW[k] * (static_cast<float>(j) + column);
+          float start = (deltaH[k] * row + corner[k]) + deltaW[k] * column;
+          for (int step = 0; step < i; ++step) start += deltaH[k];
+          return deltaW[k] * static_cast<float>(j) + start;
+        });
+      }
     });
-  });
+  }
+}
+
+TEST(RayGeneration, EyeRaysGoOneByOneUnlessTheRowsAreWholeGroups) {
+  const float corner[3] = {0.5f, 0, 0}, deltaW[3] = {0, 0, 0}, deltaH[3] = {0.1f, 0, 0};
+  // Five rows: the four-wide form's row start reaches 0.5 + 0.1 + 0.1 + 0.1 + 0.1, which is not 0.5 + 0.4.
+  const float accumulated = (((0.5f + 0.1f) + 0.1f) + 0.1f) + 0.1f, multiplied = 0.1f * 4.0f + 0.5f;
+  ASSERT_NE(accumulated, multiplied);
+  for (const auto& [width, fourWide] : {std::pair{6, false}, {2, false}, {1, false}, {8, true}, {4, true}}) {
+    const GuardedArray<float> x(width * 5), y(width * 5), z(width * 5);
+    float* const out[3] = {x.data(), y.data(), z.data()};
+    ASSERT_EQ(zelrCastEye_32f(corner, deltaW, deltaH, 0, 0, 0, 0, out, width, 5), StatusOk);
+    EXPECT_EQ(x[width * 4], fourWide ? accumulated : multiplied) << width;
+  }
 }
 
 TEST(RayGeneration, ReflectionSumsInTheOrderOfItsWidth) {
   forEachBlock(10, [](Block& block) {
-    const Planes3 d = block.planes(), n = block.planes(), out = block.planes();
-    const RayMask* mask = block.mask();
+    const Planes3 d = block.widePlanes(), n = block.widePlanes(), out = block.planes();
+    RayMask* mask = block.mask();
+    // n_x (s + s) = 3 x 2^-149 is exact, but twice n_x s would round 1.5 x 2^-149 first.
+    const int last = block.len - 1;
+    for (int k = 0; k < 3; ++k) d[k][last] = k == 2 ? 1.5f : 0, n[k][last] = k == 0 ? 0x1p-149f : k == 2;
+    mask[last] = 0;
     ASSERT_EQ(zelrCastReflectionRay_32f(d.data(), mask, n.data(), out.data(), block.len), StatusOk);
     expectPlanes(out, block.len, [&](int k, int i) {
       const float s =
@@ -148,12 +205,64 @@ TEST(RayGeneration, ShadowRaysKeepThePointsThatFaceBothEyeAndLight) {
   });
 }
 
+/// Rays that each hold one case of `cases`, the rest of the block filled with copies of the last.
+template <class Case, size_t kCount>
+void forEachCaseRay(const Case (&cases)[kCount], const auto& check) {
+  for (const int len : {static_cast<int>(kCount), static_cast<int>(kCount + 4 - kCount % 4)}) {
+    for (const int first : {0, 1, 2, 3}) {  // Every case in each lane of a group, and in the tail.
+      SCOPED_TRACE(testing::Message() << len << " rays from case " << first);
+      check(len,
+            [&](int ray) -> const Case& { return cases[std::min<size_t>((ray + first) % len, kCount - 1)]; });
+    }
+  }
+}
+
+TEST(RayGeneration, ShadowRaysNeedAFacingOfATenthOfADegreeAndAPositiveProduct) {
+  constexpr float kLeast = 0.0017453292f;
+  const struct {
+    float dotRay, facing;
+    bool lit;
+  } cases[] = {{1, kLeast, true},
+               {1, std::nextafter(kLeast, 0.0f), false},
+               {-1, -kLeast, true},
+               {-1, std::nextafter(-kLeast, 0.0f), false},
+               {1, 0.001f, false},
+               {-0.5f, -2, true},
+               {0, 1, false},
+               {-0.0f, 1, false},
+               {0x1p-149f, 0.01f, false},  // The product rounds to 0.
+               {kInfinity, 1, true},
+               {kNaN, 1, false},
+               {1, kNaN, false},
+               {1, -1, false},
+               {-1, 1, false}};
+  const float light[3] = {0, 0, 0};
+  forEachCaseRay(cases, [&](int len, const auto& at) {
+    const GuardedArray<float> dotRay(len), nx(len), ny(len), nz(len), hx(len), hy(len), hz(len), cosine(len);
+    const GuardedArray<float> dx(len), dy(len), dz(len);
+    const GuardedArray<RayMask> mask(len);
+    for (int i = 0; i < len; ++i) dotRay[i] = at(i).dotRay, nx[i] = 1, hx[i] = at(i).facing, hy[i] = 7;
+    const float* normal[3] = {nx.data(), ny.data(), nz.data()};
+    const float* hit[3] = {hx.data(), hy.data(), hz.data()};
+    float* const dir[3] = {dx.data(), dy.data(), dz.data()};
+    ASSERT_EQ(zelrCastShadowSO_32f(light, dotRay.data(), normal, hit, mask.data(), cosine.data(), dir, len),
+              0);
+    for (int i = 0; i < len; ++i) {
+      const bool lit = at(i).lit;
+      EXPECT_EQ(mask[i], lit ? 0 : -1) << "ray " << i;
+      EXPECT_EQ(bits(cosine[i]), bits(lit ? std::abs(at(i).facing) : 0)) << "ray " << i;
+      EXPECT_EQ(bits(dx[i]), bits(lit ? at(i).facing : 0)) << "ray " << i;
+      EXPECT_EQ(bits(dy[i]), bits(lit ? 7 : 0)) << "ray " << i;
+    }
+  });
+}
+
 TEST(RayGeneration, HitPointsMultiplyInTheOrderOfTheirWidth) {
   constexpr float kEps = 0.999f;
   for (const bool ownOrigins : {false, true}) {
     forEachBlock(ownOrigins ? 11 : 8, [&](Block& block) {
-      const Planes3 d = block.planes(), out = block.planes();
-      const float* t = block.plane();
+      const Planes3 d = block.widePlanes(), out = block.planes();
+      const float* t = block.widePlane();
       const RayMask* mask = block.mask();
       const Planes3 origin = block.planes();
       const int len = block.len;
@@ -174,7 +283,7 @@ TEST(Shading, FlatNormalsAreCopiedBitForBit) {
     float* normals = block.array(4 * 3, -1.0f, 1.0f);
     const uint32_t signallingNaN = 0x7fa00001;
     std::memcpy(&normals[4], &signallingNaN, sizeof(float));
-    const int32_t* index = block.mask();
+    const int32_t* index = block.index();
     const Planes3 out = block.planes();
     ASSERT_EQ(zelrSurfFlatNormal_32f(normals, index, out.data(), block.len), StatusOk);
     const float zero = 0;
@@ -187,6 +296,23 @@ TEST(Shading, FlatNormalsAreCopiedBitForBit) {
   });
 }
 
+/// The processor's reciprocal-square-root estimate, which varies by processor but not by call.
+float estimatedReciprocalRoot(float value) { return _mm_cvtss_f32(_mm_rsqrt_ps(_mm_set1_ps(value))); }
+
+/// A blended normal made unit: one at a time by a division by the root, four wide by the
+/// estimate and one Newton-Raphson step. At or below 2^-23 the squared length has no direction.
+std::array<float, 3> unitNormal(const std::array<float, 3>& n, bool fourWide) {
+  const float squared = (n[0] * n[0] + n[1] * n[1]) + n[2] * n[2];
+  if (!fourWide) {
+    if (squared < 0x1p-23f) return {0, 0, 0};
+    const float length = std::sqrt(squared);
+    return {n[0] / length, n[1] / length, n[2] / length};
+  }
+  const float estimate = 0x1p-23f < squared ? estimatedReciprocalRoot(squared) : 0;
+  const float refined = (0.5f * estimate) * (3 - squared * (estimate * estimate));
+  return {n[0] * refined, n[1] * refined, n[2] * refined};
+}
+
 TEST(Shading, SmoothNormalsAreUnitBlendsOrZero) {
   constexpr int kStride = 5;
   forEachBlock(8, [](Block& block) {
@@ -194,28 +320,59 @@ TEST(Shading, SmoothNormalsAreUnitBlendsOrZero) {
     int32_t* triangles = block.array(4 * kStride, 1, 7);
     std::fill_n(normals, 3, 1e-4f);  // Too short to have a direction, and all that triangle 0 has.
     std::fill_n(triangles, 3, 0);
-    const int32_t* index = block.mask();
+    const int32_t* index = block.index();
     float* const uv[2] = {block.array(block.len, 0.0f, 0.5f), block.array(block.len, 0.0f, 0.5f)};
     const Planes3 out = block.planes();
     ASSERT_EQ(zelrSurfSmoothNormal_32f(normals, triangles, index, uv, out.data(), block.len, kStride), 0);
 
-    const float tolerance = block.wholeAlignedGroups() ? 1e-6f : 0;  // The estimate varies by processor.
-    for (int i = 0; i < block.len; ++i) {
-      float n[3] = {};
+    expectPlanes(out, block.len, [&](int k, int i) {
+      if (index[i] < 0) return 0.0f;
+      std::array<float, 3> n;
       const float u = uv[0][i], v = uv[1][i];
-      for (int k = 0; k < 3 && index[i] >= 0; ++k) {
-        const auto corner = [&](int c) { return normals[3 * triangles[index[i] * kStride + c] + k]; };
-        n[k] = ((1 - u) - v) * corner(2) + (v * corner(1) + u * corner(0));
+      for (int c = 0; c < 3; ++c) {
+        const auto corner = [&](int t) { return normals[3 * triangles[index[i] * kStride + t] + c]; };
+        n[c] = ((1 - u) - v) * corner(2) + (v * corner(1) + u * corner(0));
       }
-      const float length = std::sqrt((n[0] * n[0] + n[1] * n[1]) + n[2] * n[2]);
-      for (int k = 0; k < 3; ++k) ASSERT_NEAR(out[k][i], index[i] > 0 ? n[k] / length : 0, tolerance) << i;
-    }
+      return unitNormal(n, block.wholeAlignedGroups())[k];
+    });
   });
+}
+
+TEST(Shading, SmoothNormalsKeepADirectionFromASquaredLengthOf2ToTheMinus23OneByOne) {
+  // Blends with u = 1 of a normal whose squared length is one float step below, at and above 2^-23.
+  const float side = 0x1p-12f;
+  const struct {
+    float second;
+    bool oneByOne, fourWide;  // Whether each form finds a direction.
+  } cases[] = {{std::nextafter(side, 0.0f), false, false},
+               {side, true, false},
+               {std::nextafter(side, 1.0f), true, true}};
+  for (const auto& c : cases) {
+    for (const int len : {8, 7}) {
+      const std::array<float, 3> n = {side, -c.second, 0};
+      const GuardedArray<float> normals(std::vector<float>{n[0], n[1], n[2], 1, 1, 1, 1, 1, 1, 0, 0, 0});
+      const GuardedArray<int32_t> triangles(std::vector<int32_t>{0, 1, 2, 0});
+      const GuardedArray<int32_t> index(len);
+      const GuardedArray<float> u(std::vector<float>(len, 1)), v(len), x(len), y(len), z(len);
+      float* const uv[2] = {u.data(), v.data()};
+      float* const out[3] = {x.data(), y.data(), z.data()};
+      ASSERT_EQ(zelrSurfSmoothNormal_32f(normals.data(), triangles.data(), index.data(), uv, out, len, 4), 0);
+      const bool fourWide = len % 4 == 0;
+      ASSERT_TRUE(!fourWide || (isAligned(normals.data()) && isAligned(x.data()) && isAligned(u.data())));
+      const auto expected = unitNormal(n, fourWide);
+      EXPECT_EQ(expected[0] != 0, fourWide ? c.fourWide : c.oneByOne);
+      for (int i = 0; i < len; ++i) {
+        EXPECT_EQ(bits(x[i]), bits(expected[0])) << c.second << ' ' << len;
+        EXPECT_EQ(bits(y[i]), bits(expected[1])) << c.second << ' ' << len;
+        EXPECT_EQ(bits(z[i]), bits(expected[2])) << c.second << ' ' << len;
+      }
+    }
+  }
 }
 
 TEST(Shading, DotProductsAndNormalsThatFaceTheRay) {
   forEachBlock(8, [](Block& block) {
-    const Planes3 d = block.planes(), n = block.planes();
+    const Planes3 d = block.widePlanes(), n = block.widePlanes();
     const RayMask* mask = block.mask();
     float* out = block.plane();
     const auto before = block.copy(n);
@@ -230,13 +387,67 @@ TEST(Shading, DotProductsAndNormalsThatFaceTheRay) {
 
 TEST(Shading, AttenuationIsTheDistanceButAtLeastOne) {
   forEachBlock(5, [](Block& block) {
-    const Planes3 hit = block.planes();
+    const Planes3 hit = block.widePlanes();
     const RayMask* mask = block.mask();
     float* out = block.plane();
     ASSERT_EQ(zelrDistAttenuationSO_32f_M(kPoint, hit.data(), mask, out, block.len), StatusOk);
     const auto v = fromPoint(block, hit);
     expectPlane(out, block.len,
                 [&](int i) { return mask[i] < 0 ? 1 : std::max(1.0f, std::sqrt(dot(v, v, i))); });
+  });
+}
+
+TEST(Shading, AttenuationTakesTheRootFromASquaredDistanceOf1) {
+  const float below = std::nextafter(1.0f, 0.0f), above = std::nextafter(1.0f, 2.0f);
+  const struct {
+    float x, y;  // From the light.
+    uint32_t attenuation;
+  } cases[] = {{below, 0x1p-12f, bits(1)},  // (1 - 2^-23) + 2^-24: its root would round to 1 - 2^-24.
+               {1, 0, bits(1)},
+               {above, 0, bits(above)},
+               {-3, 0, bits(3)},
+               {0.5f, 0, bits(1)},
+               {0, 0, bits(1)},
+               {kNaN, 0, bits(1)},
+               {-kInfinity, 1, bits(kInfinity)}};
+  ASSERT_EQ(std::sqrt(below * below + 0x1p-24f), below);
+  const float light[3] = {0.25f, -4, 8};
+  forEachCaseRay(cases, [&](int len, const auto& at) {
+    const GuardedArray<float> x(len), y(len), z(std::vector<float>(len, light[2])), out(len);
+    const GuardedArray<RayMask> mask(len);
+    for (int i = 0; i < len; ++i) x[i] = at(i).x + light[0], y[i] = at(i).y + light[1];
+    const float* hit[3] = {x.data(), y.data(), z.data()};
+    ASSERT_EQ(zelrDistAttenuationSO_32f_M(light, hit, mask.data(), out.data(), len), StatusOk);
+    for (int i = 0; i < len; ++i) EXPECT_EQ(bits(out[i]), at(i).attenuation) << "ray " << i;
+  });
+}
+
+TEST(Shading, NormalsTurnOnlyForAPositiveCosine) {
+  const struct {
+    float d, n;  // All three components.
+    bool turns;
+  } cases[] = {{1, -0.0f, false}, {1, 0, false}, {0x1p-74f, 0x1p-74f, true}, {0x1p-76f, 0x1p-76f, false},
+               {-1, 1, false},    {1, 1, true},  {kNaN, 1, false},           {-kInfinity, -1, true}};
+  forEachCaseRay(cases, [&](int len, const auto& at) {
+    std::array<GuardedArray<float>, 3> d{GuardedArray<float>(len), GuardedArray<float>(len),
+                                         GuardedArray<float>(len)};
+    std::array<GuardedArray<float>, 3> n{GuardedArray<float>(len), GuardedArray<float>(len),
+                                         GuardedArray<float>(len)};
+    const GuardedArray<RayMask> mask(len);
+    const GuardedArray<float> out(len);
+    for (int k = 0; k < 3; ++k) {
+      for (int i = 0; i < len; ++i) d[k][i] = at(i).d, n[k][i] = at(i).n;
+    }
+    const float* direction[3] = {d[0].data(), d[1].data(), d[2].data()};
+    float* const normal[3] = {n[0].data(), n[1].data(), n[2].data()};
+    ASSERT_EQ(zelrDotChangeNorm_32f_IM(direction, mask.data(), normal, out.data(), len), StatusOk);
+    for (int i = 0; i < len; ++i) {
+      const float cosine = (at(i).d * at(i).n + at(i).d * at(i).n) + at(i).d * at(i).n;
+      EXPECT_EQ(cosine > 0, at(i).turns);
+      EXPECT_EQ(bits(out[i]), bits(at(i).turns ? -cosine : cosine)) << "ray " << i;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(bits(n[k][i]), bits(at(i).turns ? -at(i).n : at(i).n)) << "ray " << i;
+    }
   });
 }
 
@@ -261,7 +472,7 @@ TEST(Shading, AccumulationMultipliesInTheOrderOfItsKernel) {
   forEachBlock(8, [](Block& block) {
     const float* src = block.plane();
     const RayMask* mask = block.mask();
-    const Planes3 sums = block.planes(), src2 = block.planes();
+    const Planes3 sums = block.widePlanes(), src2 = block.widePlanes();
     const bool kernel = block.wholeGroups() && isAligned(src) && isAligned(mask) &&
                         std::all_of(sums.begin(), sums.end(), [](float* p) { return isAligned(p); });
     const auto before = block.copy(sums);
