@@ -209,6 +209,11 @@ TEST(SceneRecords, AccelMarksTiesAlignedTrianglesAndThoseWithoutArea) {
       {{1, 1, 0}, {0, 1, 1}, {0, 0, 0}, 6},                     // |n_x| = |n_y| = |n_z|
       {{1, 0, 0}, {0, 1, 0}, {kNaN, kNaN, 1}, 6},               // NaN is not 0 and goes on
       {{1, 0, 0}, {0, 1, 0}, {0, 0, kInfinity}, 6},             //
+      // n_x times the reciprocal of n_z rounds to another float than n_x / n_z would.
+      {{0x1.61969ap+0f, 0x1.f5e644p+0f, -0x1.6dacc0p-31f},
+       {0, 0x1.37730ep+0f, 0x1.94a794p-1f},
+       {0, 0, 0},
+       33},
   };
   for (const auto& c : cases) {
     const AccelWords words = std::bit_cast<AccelWords>(accelOf(c.v0, c.v1, c.v2));
@@ -240,6 +245,9 @@ TEST(SceneRecords, NormalsMatchTheirDefinitionForOddAndEvenCounts) {
   const float leg = 0x1p-13f, shorter = std::nextafter(leg, 0.0f);
   mesh.addTriangle({0, leg, 0}, {0, 0, leg}, {0, 0, 0});
   mesh.addTriangle({0, shorter, 0}, {0, 0, leg}, {0, 0, 0});
+  // n_x / |n| rounds to another float when the squares are summed from the other end.
+  mesh.addTriangle({0x1.294366p+0f, 0x1.761e2ap+2f, -0x1.c13bbap-23f}, {0, 0x1.a1899ep+0f, 0x1.929e32p+0f},
+                   {0, 0, 0});
   for (const int32_t count : {1, 2, 7, 8, mesh.triCount()}) {
     for (const int32_t threads : {1, 3}) {
       const ScopedThreadCount scoped(threads);

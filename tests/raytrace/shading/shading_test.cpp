@@ -116,8 +116,13 @@ TEST(RayGeneration, EyeRaysAccumulateTheirRowsOnlyFourWide) {
   // The first pixel's column and row are products that single precision may round.
   const struct {
     int32_t blockX, blockY, blockW, blockH;
-  } offsets[] = {{3, 2, 20, 7},           {1, 2, 4, 4},       {0, 0, 0, 0}, {16777217, 1, 3, 16777217},
-                 {1, 1, INT32_MAX, 4097}, {-5, 3, 1000, -999}};
+  } offsets[] = {{3, 2, 20, 7},
+                 {1, 2, 4, 4},
+                 {0, 0, 0, 0},
+                 {16777217, 1, 3, 16777217},
+                 {1, 1, INT32_MAX, 4097},
+                 {1, 1, 4097, INT32_MAX},
+                 {-5, 3, 1000, -999}};
   Random random(11);
   for (const auto& o : offsets) {
     float corner[3], deltaW[3], deltaH[3];
@@ -411,7 +416,7 @@ TEST(Shading, AttenuationTakesTheRootFromASquaredDistanceOf1) {
                {kNaN, 0, bits(1)},
                {-kInfinity, 1, bits(kInfinity)}};
   ASSERT_EQ(std::sqrt(below * below + 0x1p-24f), below);
-  const float light[3] = {0.25f, -4, 8};
+  const float light[3] = {0, 0, 8};
   forEachCaseRay(cases, [&](int len, const auto& at) {
     const GuardedArray<float> x(len), y(len), z(std::vector<float>(len, light[2])), out(len);
     const GuardedArray<RayMask> mask(len);
