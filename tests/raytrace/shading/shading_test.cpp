@@ -124,10 +124,13 @@ TEST(RayGeneration, EyeRaysAccumulateTheirRowsOnlyFourWide) {
                  {1, 1, 4097, INT32_MAX},
                  {-5, 3, 1000, -999}};
   Random random(11);
-  for (const auto& o : offsets) {
+  for (int trial = 0; trial < 48; ++trial) {
+    const auto& o = offsets[trial % std::size(offsets)];
     float corner[3], deltaW[3], deltaH[3];
-    for (float* point : {corner, deltaW, deltaH}) {
-      for (int k = 0; k < 3; ++k) point[k] = std::ldexp(random.between(-1.0f, 1.0f), random.between(-12, 2));
+    for (int k = 0; k < 3; ++k) {
+      corner[k] = std::ldexp(random.between(-1.0f, 1.0f), random.between(-3, 3));
+      deltaW[k] = std::ldexp(random.between(-1.0f, 1.0f), random.between(-10, 0));
+      deltaH[k] = std::ldexp(random.between(-1.0f, 1.0f), random.between(-10, 0));
     }
     const float column = static_cast<float>(int64_t{o.blockX} * o.blockW),
                 row = static_cast<float>(int64_t{o.blockY} * o.blockH);
@@ -327,6 +330,9 @@ TEST(Shading, SmoothNormalsAreUnitBlendsOrZero) {
     std::fill_n(triangles, 3, 0);
     const int32_t* index = block.index();
     float* const uv[2] = {block.array(block.len, 0.0f, 0.5f), block.array(block.len, 0.0f, 0.5f)};
+    for (int i = 0; i < block.len; ++i) {
+      if (index[i] < 0) uv[i % 2][i] = i % 4 < 2 ? kNaN : kInfinity;  // Rays without a hit still get zeros.
+    }
     const Planes3 out = block.planes();
     ASSERT_EQ(zelrSurfSmoothNormal_32f(normals, triangles, index, uv, out.data(), block.len, kStride), 0);
 
@@ -458,9 +464,13 @@ TEST(Shading, NormalsTurnOnlyForAPositiveCosine) {
 
 TEST(Shading, InactiveProductsKeepTheirSignExceptInAlignedGroupsOfThreePlanes) {
   forEachBlock(5, [](Block& block) {
-    const float* src = block.plane();
+    float* src = block.plane();
     const RayMask* mask = block.mask();
     const Planes3 values = block.planes();
+    for (int i = 3; i < block.len; i += 7) {  // The product overflows: an inactive ray receives NaN.
+      src[i] = 1e30f;
+      for (float* plane : values) plane[i] = -1e30f;
+    }
     auto before = block.copy(values);
     const auto masked = [&](int k, int i) { return (before[k][i] * src[i]) * (mask[i] < 0 ? 0.0f : 1.0f); };
     ASSERT_EQ(zelrMul_32f_C1IM(src, mask, values[0], block.len), StatusOk);
