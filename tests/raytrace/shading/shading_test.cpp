@@ -160,14 +160,15 @@ TEST(RayGeneration, EyeRaysAccumulateTheirRowsOnlyFourWide) {
 
 TEST(RayGeneration, EyeRaysGoOneByOneUnlessTheRowsAreWholeGroups) {
   const float corner[3] = {0.5f, 0, 0}, deltaW[3] = {0, 0, 0}, deltaH[3] = {0.1f, 0, 0};
-  // Five rows: the four-wide form's row start reaches 0.5 + 0.1 + 0.1 + 0.1 + 0.1, which is not 0.5 + 0.4.
-  const float accumulated = (((0.5f + 0.1f) + 0.1f) + 0.1f) + 0.1f, multiplied = 0.1f * 4.0f + 0.5f;
+  // Four rows, as many rays as whole groups hold: the four-wide form's last row starts at
+  // 0.5 + 0.1 + 0.1 + 0.1, which is not 0.5 + 0.3.
+  const float accumulated = ((0.5f + 0.1f) + 0.1f) + 0.1f, multiplied = 0.1f * 3.0f + 0.5f;
   ASSERT_NE(accumulated, multiplied);
   for (const auto& [width, fourWide] : {std::pair{6, false}, {2, false}, {1, false}, {8, true}, {4, true}}) {
-    const GuardedArray<float> x(width * 5), y(width * 5), z(width * 5);
+    const GuardedArray<float> x(width * 4), y(width * 4), z(width * 4);
     float* const out[3] = {x.data(), y.data(), z.data()};
-    ASSERT_EQ(zelrCastEye_32f(corner, deltaW, deltaH, 0, 0, 0, 0, out, width, 5), StatusOk);
-    EXPECT_EQ(x[width * 4], fourWide ? accumulated : multiplied) << width;
+    ASSERT_EQ(zelrCastEye_32f(corner, deltaW, deltaH, 0, 0, 0, 0, out, width, 4), StatusOk);
+    EXPECT_EQ(x[width * 3], fourWide ? accumulated : multiplied) << width;
   }
 }
 
