@@ -522,6 +522,14 @@ TEST(Shading, DivisionWarnsOfZeroDivisorsOnActiveRaysOnly) {
       for (int i = 0; i < 5; ++i) EXPECT_EQ(bits(values[i]), i == ray ? c.quotient : bits(2)) << c.dividend;
     }
   }
+  forEachBlock(3, [](Block& block) {
+    const float* divisors = block.widePlane();
+    const RayMask* mask = block.mask();
+    float* values = block.widePlane();
+    const auto before = block.copy(values);
+    ASSERT_EQ(zelrDiv_32f_C1IM(divisors, mask, values, block.len), StatusOk);
+    expectPlane(values, block.len, [&](int i) { return mask[i] < 0 ? 0 : before[i] / divisors[i]; });
+  });
 }
 
 /// `function` must reject a null in each of the `tested` places, and otherwise succeed.
