@@ -193,22 +193,22 @@ TEST(SceneRecords, AccelMarksTiesAlignedTrianglesAndThoseWithoutArea) {
   EXPECT_EQ(accelOf({1, 0, 5}, {0, 1, 5}, {0, 0, 5}).axes, INT32_MIN | 33);
   EXPECT_THAT(std::bit_cast<AccelWords>(accelOf({1, 2, 3}, {1, 2, 3}, {4, 5, 6})), Each(0));
 
-  // A normal component of 2^-52 is just too large to count as none; one float step less is not.
+  // A normal component of 2^-52 still counts; one float step less counts as none.
   const float edge = 0x1p-52f, below = std::nextafter(edge, 0.0f);
   const struct {
     Vertex v0, v1, v2;
     uint32_t axes;
   } cases[] = {
       {{1, 0, edge}, {0, 1, 0}, {0, 0, 0}, 33},                 // n = (-edge, 0, 1)
-      {{1, 0, below}, {0, 1, 0}, {0, 0, 0}, 0x80000000u | 33},  //
+      {{1, 0, below}, {0, 1, 0}, {0, 0, 0}, 0x80000000u | 33},  // n = (-below, 0, 1)
       {{1, 0, 0}, {0, 1, edge}, {0, 0, 0}, 33},                 // n = (0, -edge, 1)
-      {{1, 0, 0}, {0, 1, below}, {0, 0, 0}, 0x80000000u | 33},  //
+      {{1, 0, 0}, {0, 1, below}, {0, 0, 0}, 0x80000000u | 33},  // n = (0, -below, 1)
       {{edge, 1, 0}, {0, 0, 1}, {0, 0, 0}, 6},                  // n = (1, -edge, 0)
-      {{0, 1, 0}, {-below, 0, 1}, {0, 0, 0}, 0x80000000u | 6},  //
+      {{0, 1, 0}, {-below, 0, 1}, {0, 0, 0}, 0x80000000u | 6},  // n = (1, 0, below)
       {{0, 5, 1}, {1, 5, 0}, {0, 5, 0}, 0x80000000u | 18},      // the plane y = 5
       {{1, 1, 0}, {0, 1, 1}, {0, 0, 0}, 6},                     // |n_x| = |n_y| = |n_z|
       {{1, 0, 0}, {0, 1, 0}, {kNaN, kNaN, 1}, 6},               // NaN is not 0 and goes on
-      {{1, 0, 0}, {0, 1, 0}, {0, 0, kInfinity}, 6},             //
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, kInfinity}, 6},             // so does NaN from 0 x infinity
       // n_x times the reciprocal of n_z rounds to another float than n_x / n_z would.
       {{0x1.61969ap+0f, 0x1.f5e644p+0f, -0x1.6dacc0p-31f},
        {0, 0x1.37730ep+0f, 0x1.94a794p-1f},

@@ -48,7 +48,9 @@ class Block {
   RayMask* mask() {
     static constexpr RayMask kValues[] = {INT32_MIN, -2, -1, 0, 1, 0x40000000, INT32_MAX};
     RayMask* values = index();
-    for (int i = 0; i < len; ++i) values[i] = kValues[random_.between(0, 6)];
+    for (int i = 0; i < len; ++i) {
+      if (i < 4 || i >= 12) values[i] = kValues[random_.between(0, 6)];
+    }
     return values;
   }
 
@@ -214,11 +216,14 @@ TEST(RayGeneration, ShadowRaysKeepThePointsThatFaceBothEyeAndLight) {
   });
 }
 
-/// Rays that each hold one case of `cases`, the rest of the block filled with copies of the last.
+/// Calls `check(len, at)`, `at(ray)` being the case that a ray holds: every case in every lane of a
+/// group and in the tail, for a length of whole groups and one of three rays more. Rays beyond the
+/// cases repeat the last.
 template <class Case, size_t kCount>
 void forEachCaseRay(const Case (&cases)[kCount], const auto& check) {
-  for (const int len : {static_cast<int>(kCount), static_cast<int>(kCount + 4 - kCount % 4)}) {
-    for (const int first : {0, 1, 2, 3}) {  // Every case in each lane of a group, and in the tail.
+  const int groups = static_cast<int>(kCount + 3) / 4 * 4;
+  for (const int len : {groups, groups + 3}) {
+    for (int first = 0; first < len; ++first) {
       SCOPED_TRACE(testing::Message() << len << " rays from case " << first);
       check(len,
             [&](int ray) -> const Case& { return cases[std::min<size_t>((ray + first) % len, kCount - 1)]; });
