@@ -122,6 +122,7 @@ TEST(RayGeneration, EyeRaysAccumulateTheirRowsOnlyFourWide) {
                  {1, 2, 4, 4},
                  {0, 0, 0, 0},
                  {16777217, 1, 3, 16777217},
+                 {65536, 3, 65537, 1431655766},  // Products beyond 32 bits, which must not wrap.
                  {1, 1, INT32_MAX, 4097},
                  {1, 1, 4097, INT32_MAX},
                  {-5, 3, 1000, -999}};
