@@ -158,9 +158,10 @@ TEST(Occlusion, BlocksActiveRaysStrictlyWithinTheirSegments) {
     float height, reach;
     RayMask mask;
     bool blocked;
-  } cases[] = {{1, -2, 0, true},  {1, -2, 1 << 30, true}, {1, -2, -7, false}, {1, -0.5f, 5, false},
-               {1, -1, 5, false}, {41, -41, 5, false},    {0, -1, 5, false},  {1, 2, 5, false},
-               {-1, 2, 5, true},  {1, kNaN, 5, false}};
+  } cases[] = {{1, -2, 0, true},     {1, -2, 1 << 30, true},     {1, -2, -7, false},
+               {1, -0.5f, 5, false}, {1, -1, 5, false},          {41, -41, 5, false},
+               {0, -1, 5, false},    {1, 2, 5, false},           {-1, 2, 5, true},
+               {1, kNaN, 5, false},  {0.99999994f, -1, 5, true}, {0x1p-30f, -1, 5, true}};
   for (const auto& c : cases) {
     for (const Path path : kBothPaths) {
       SCOPED_TRACE(testing::Message() << path << ", case " << &c - cases);

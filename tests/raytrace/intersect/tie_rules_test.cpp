@@ -270,6 +270,30 @@ TEST(Layers, ExcludeTheHitsOfRecentLayers) {
   expectModelsAgree(scene.context, rays, kLayers);
 }
 
+// Eight sheets along a ray down with a direction of -11: the eighth layer's origin lands 2e-6 above the
+// last sheet, when the single rays' ring has come round and only the rule for the last hit excludes it.
+TEST(Layers, ExcludeTheLastHitWhenTheRingComesRound) {
+  const HandScene scene(sheets({-1, -2, -3, -4, -5, -6, -7, -30.25f}), oneList(8), {0, 0, -40, 1, 1, 1});
+  const auto rays = tileOf({{0.25f, 0.25f, 0}, {0, 0, -11}});
+  const Hits hits = Tracer(&scene.context, rays, Path::SingleRays).layers(9);
+  for (int layer = 0; layer < 9; ++layer)
+    EXPECT_EQ(hits.triangle[16 * layer], layer < 8 ? layer : -1) << "layer " << layer;
+  expectModelsAgree(scene.context, rays, 9);
+}
+
+// A record of zeros would be crossed at t = -x / dx, with every product of its edge test zero.
+TEST(Crossings, NeverHitATriangleWithoutArea) {
+  const HandScene scene(std::vector<TriangleAccel>(2), {leafOf({0, 1}), {}}, {-2, -2, -2, 2, 2, 2});
+  const auto rays = tileOf({{-1, 0.25f, 0.5f}, {2, 0, -1}, 9});
+  for (const Path path : kBothPaths) {
+    const Tracer tracer(&scene.context, rays, path);
+    for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)})
+      EXPECT_THAT(hits.triangle, Each(-1)) << path;
+    EXPECT_THAT(tracer.occlusion().occluder, Each(-1)) << path;
+  }
+  expectModelsAgree(scene.context, rays);
+}
+
 // Each record holds a triangle whose edge test gives a = `a` and b = `b` for the ray from (0, 0, 0.5) down,
 // with Dn = -1 and t = 0.5: the weights are -a and -b.
 TEST(Crossings, AreInsideWhenTheirThreeProductsAreNotNegative) {
@@ -511,6 +535,29 @@ TEST(Occlusion, EightRayPacketsTestTheirInactiveRaysToo) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(packets.occluder[i], i / 4 % 2 ? 0 : -1) << "ray " << i;
   EXPECT_THAT(Tracer(&scene.context, rays, Path::SingleRays).occlusion().occluder, Each(-1));
   expectModelsAgree(scene.context, rays);
+}
+
+// An inline leaf of three keeps the middle index and the distances to the others, up to 32767 below and
+// 65535 above. Rays that meet z = -1 at x = 0.25, 2.25 and 4.25 cross one sheet each: those of the three
+// indexes.
+TEST(Leaves, DecodeThreeIndexesAsFarApartAsTheirFieldsAllow) {
+  constexpr int32_t kLowest = 100, kMiddle = kLowest + 32767, kHighest = kMiddle + 65535;
+  const KDTreeNode leaf = leafOf({kHighest, kLowest, kMiddle});
+  ASSERT_LT(leaf.payload, 0) << "inline";
+  Mesh mesh;
+  for (const float x : {0.0f, 2.0f, 4.0f}) mesh.addTriangle({x, 0, -1}, {x + 1, 0, -1}, {x, 1, -1});
+  std::vector<TriangleAccel> records(kHighest + 1), sheets(3);
+  zelrTriangleAccelInit(sheets.data(), mesh.vertices.data(), mesh.triangles.data(), 3);
+  records[kLowest] = sheets[0], records[kMiddle] = sheets[1], records[kHighest] = sheets[2];
+  const HandScene scene(std::move(records), {leaf, {}}, {0, 0, -2, 5, 1, 1});
+  std::vector<TestRay> rays;
+  for (int i = 0; i < 16; ++i) rays.push_back({{0.25f, 0.25f, 0}, {2.0f * (i % 3), 0, -1}, 9});
+  const int32_t crossed[] = {kLowest, kMiddle, kHighest};
+  for (const Path path : kBothPaths) {
+    const Hits hits = Tracer(&scene.context, rays, path).eye();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(hits.triangle[i], crossed[i % 3]) << path << ", ray " << i;
+  }
+  expectModelsAgree(scene.context, rays, 1);
 }
 
 }  // namespace
