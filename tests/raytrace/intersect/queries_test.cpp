@@ -191,6 +191,10 @@ TEST(Occlusion, PacketsTryTheSeedBeforeTheTree) {
   EXPECT_EQ(occluderAfter(ontoFloor, ontoFloor), 2) << "a blocked last row gives the next";
   EXPECT_EQ(occluderAfter(ontoFloor, tooShort), 0) << "an open last row clears it";
   EXPECT_EQ(occluderAfter(ontoFloor, {-8, 0, -4}), 1) << "a tile of two octants keeps it";
+  auto lastActive = tileOf(down);
+  for (int i = 12; i < 15; ++i) lastActive[i].mask = -1;
+  EXPECT_EQ(Tracer(scene.context(), lastActive, Path::Packets).occlusion().occluder[0], 1)
+      << "the first seed comes from the last row's first active ray";
   EXPECT_THAT(Tracer(scene.context(), tileOf(down), Path::SingleRays).occlusion().occluder, Each(0));
 }
 
@@ -308,6 +312,21 @@ TEST(Queries, AMisalignedPlaneSendsTheBlockToSingleRays) {
     int32_t* const triangle = indexes + (misaligned == kPlanes - 1);
     zelrIntersectMO_32f(planes, planes + 3, planes[6], planes + 7, triangle, scene.context(), {4, 4});
     EXPECT_EQ(triangle[15], misaligned == kPlanes ? 1 : 0) << "plane " << misaligned;
+  }
+
+  // Single rays report the first occluder in the leaf, the packets' seed the nearest.
+  constexpr int kOcclusionPlanes = 5;
+  for (int misaligned = 0; misaligned <= kOcclusionPlanes; ++misaligned) {
+    alignas(16) float storage[3][20];
+    alignas(16) int32_t occluder[20], mask[20] = {};
+    const float values[] = {0, 0, -4};
+    float* directions[3];
+    for (int i = 0; i < 3; ++i) std::fill_n(directions[i] = storage[i] + (i == misaligned), 16, values[i]);
+    const float origin[] = {0.25f, 0.25f, 2};
+    zelrIntersectAnySO_32f(origin, directions, occluder + (misaligned == 3), mask + (misaligned == 4), {4, 4},
+                           scene.context());
+    EXPECT_EQ(occluder[15 + (misaligned == 3)], misaligned == kOcclusionPlanes ? 1 : 0)
+        << "plane " << misaligned;
   }
 }
 
