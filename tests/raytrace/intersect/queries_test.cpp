@@ -191,6 +191,10 @@ TEST(Occlusion, PacketsTryTheSeedBeforeTheTree) {
   EXPECT_EQ(occluderAfter(ontoFloor, ontoFloor), 2) << "a blocked last row gives the next";
   EXPECT_EQ(occluderAfter(ontoFloor, tooShort), 0) << "an open last row clears it";
   EXPECT_EQ(occluderAfter(ontoFloor, {-8, 0, -4}), 1) << "a tile of two octants keeps it";
+  std::vector<TestRay> openThirdRow(48, down);
+  for (int i = 16; i < 32; ++i) openThirdRow[i].direction = i == 24 ? tooShort : ontoFloor;
+  EXPECT_EQ(Tracer(scene.context(), openThirdRow, Path::Packets).occlusion().occluder[32], 2)
+      << "an open third row leaves the last row's";
   auto lastActive = tileOf(down);
   for (int i = 12; i < 15; ++i) lastActive[i].mask = -1;
   EXPECT_EQ(Tracer(scene.context(), lastActive, Path::Packets).occlusion().occluder[0], 1)

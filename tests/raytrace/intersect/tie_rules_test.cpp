@@ -201,18 +201,25 @@ TEST(SplitPlanes, NeverEndAnIntervalBeforeItStarts) {
   expectModelsAgree(scene.context, rays);
 }
 
-// Sheet 0 lies at t = 0.25, where the first split is, in the leaf above; sheet 1 nearer, in the leaf below.
-// A ray whose interval ends at its hit distance is done.
+// Sheet 0 lies where the split is, in the leaf above; sheet 1 nearer, in the leaf below. A ray whose
+// interval ends at its hit distance is done. From z = 0.0625 with a direction of -3, a packet's distance
+// to the plane is its distance to the sheet only when both are (z - 0.0625) times the refined reciprocal.
 TEST(Walks, StopAtAPlaneAtTheDistanceOfTheHit) {
-  const HandScene scene(sheets({-0.25f, -0.125f}), splitAt(-0.25f, {1}, {0}), kColumn);
-  const auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
-  for (const Path path : kBothPaths) {
-    const Tracer tracer(&scene.context, rays, path);
-    EXPECT_THAT(tracer.eye().triangle, Each(0)) << path;
-    EXPECT_THAT(tracer.ownOrigins().triangle, Each(0)) << path;
-    EXPECT_THAT(tracer.layers(1).triangle, Each(0)) << path;
+  const struct {
+    float height, direction, sheet, nearer;
+  } cases[] = {{0, -1, -0.25f, -0.125f}, {0.0625f, -3, -0.5625f, -0.25f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sheet at z = " << c.sheet);
+    const HandScene scene(sheets({c.sheet, c.nearer}), splitAt(c.sheet, {1}, {0}), kColumn);
+    const auto rays = tileOf({{0.25f, 0.25f, c.height}, {0, 0, c.direction}, 9});
+    for (const Path path : kBothPaths) {
+      const Tracer tracer(&scene.context, rays, path);
+      EXPECT_THAT(tracer.eye().triangle, Each(0)) << path;
+      EXPECT_THAT(tracer.ownOrigins().triangle, Each(0)) << path;
+      EXPECT_THAT(tracer.layers(1).triangle, Each(0)) << path;
+    }
+    expectModelsAgree(scene.context, rays);
   }
-  expectModelsAgree(scene.context, rays);
 }
 
 // Sheet 0 lies at t = 0.25 below a plane; above it there is nothing. A single occlusion ray is done where
@@ -373,25 +380,28 @@ TEST(Traversal, AComponentOfAtMost2ToTheMinus23IsParallel) {
 // point. Single rays search it, packets do not, but the layered packets add the margin first. Sheet 0
 // lies at t = 1/3, outside the box but in its one leaf. With a direction of -3 and a face at z = -5, the
 // distance by division is 1.6666666 and by the inverse 1.6666667: the queries of single rays with one
-// origin each multiply, the others divide. Packets multiply by the refined reciprocal.
+// origin each multiply, the others divide; from z = 0.125 with a face at z = -10, (-10 - 0.125) times the
+// inverse is 3.375, but -10 times it less 0.125 times it would be 3.3750002. Packets multiply by the
+// refined reciprocal.
 TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
   constexpr int32_t kUnchecked = 9;
   const float packetEntry = -1 * model::refinedReciprocal(-1);
   const struct {
-    float face, direction, bound;
+    float height, face, direction, bound;
     int32_t own, eye, ownPackets, eyePackets, layerPackets;
   } cases[] = {
-      {-1, -1, 1, 0, 0, kUnchecked, kUnchecked, kUnchecked},
-      {-1, -1, std::nextafter(1.0f, 0.0f), -1, -1, kUnchecked, kUnchecked, kUnchecked},
-      {-1, -1, packetEntry, kUnchecked, kUnchecked, -1, -1, 0},
-      {-1, -1, std::nextafter(packetEntry, 0.0f), kUnchecked, kUnchecked, -1, -1, 0},
-      {-5, -3, 1.6666666f, -1, 0, kUnchecked, kUnchecked, kUnchecked},
-      {-5, -3, 1.6666667f, 0, 0, kUnchecked, kUnchecked, kUnchecked},
+      {0, -1, -1, 1, 0, 0, kUnchecked, kUnchecked, kUnchecked},
+      {0, -1, -1, std::nextafter(1.0f, 0.0f), -1, -1, kUnchecked, kUnchecked, kUnchecked},
+      {0, -1, -1, packetEntry, kUnchecked, kUnchecked, -1, -1, 0},
+      {0, -1, -1, std::nextafter(packetEntry, 0.0f), kUnchecked, kUnchecked, -1, -1, 0},
+      {0, -5, -3, 1.6666666f, -1, 0, kUnchecked, kUnchecked, kUnchecked},
+      {0, -5, -3, 1.6666667f, 0, 0, kUnchecked, kUnchecked, kUnchecked},
+      {0.125f, -10, -3, 3.375f, 0, 0, kUnchecked, kUnchecked, kUnchecked},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "face " << c.face << ", bound " << c.bound);
-    const HandScene scene(sheets({c.direction / 3}), {leafOf({0}), {}}, {0, 0, -20, 1, 1, c.face});
-    const auto rays = tileOf({{0.25f, 0.25f, 0}, {0, 0, c.direction}, c.bound});
+    const HandScene scene(sheets({c.height + c.direction / 3}), {leafOf({0}), {}}, {0, 0, -20, 1, 1, c.face});
+    const auto rays = tileOf({{0.25f, 0.25f, c.height}, {0, 0, c.direction}, c.bound});
     const Tracer single(&scene.context, rays, Path::SingleRays), packets(&scene.context, rays, Path::Packets);
     const auto expect = [](const Hits& hits, int32_t triangle) {
       if (triangle != kUnchecked) {
