@@ -1,7 +1,7 @@
 // Hand-made trees and triangles that put a ray exactly on the rules' edges: a split plane one epsilon away,
 // a hit at the distance where a walk stops, two hits at one distance, a product of the edge test at zero.
 //
-// The rays run down the z axis from z = 0 with direction (0, 0, -1), so that every distance is exact on
+// Most rays run down the z axis from z = 0 with direction (0, 0, -1), so that every distance is exact on
 // single rays: a plane at z = -s lies at t = s. The trees list any triangle in any leaf, so that a
 // triangle is found only if the walk visits its leaf.
 #include <gmock/gmock.h>
@@ -53,7 +53,7 @@ std::vector<KDTreeNode> splitBelowSplit(float split, float lowerSplit, const Lea
                                         const Leaf& above) {
   return {encodeInnerNode(2, split, kNodePairBytes),
           {},
-          encodeInnerNode(2, lowerSplit, 16),
+          encodeInnerNode(2, lowerSplit, kNodePairBytes),
           leafOf(above),
           leafOf(below),
           leafOf(between)};
@@ -124,9 +124,9 @@ void expectModelsAgree(const TraceContext& scene, const std::vector<TestRay>& ra
   }
 }
 
-// Sheet 0 lies at t = 0.25 above the plane and sheet 1 at t = 0.5 below it. A single ray also visits the
-// side of a plane that lies behind it by the query's epsilon or less; a packet only one that lies at or
-// before its start.
+// Sheet 0 lies at t = 0.25 in the leaf above the plane and sheet 1 at t = 0.5 in the one below. A single
+// ray also visits the side above when the plane lies behind its start by no more than the query's
+// epsilon; a packet only when the plane lies at its start or ahead.
 TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayStart) {
   const struct {
     float split;
