@@ -131,6 +131,7 @@ TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayStart) {
   const struct {
     float split;
     int32_t eye, layers, packets;  // The triangle found; eye is also own origins and occlusion.
+    float drift = 0;
   } cases[] = {
       {0, 0, 0, 0},
       {0x1p-30f, 0, 0, 1},
@@ -139,11 +140,14 @@ TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayStart) {
       {1.5e-5f, 1, 0, 1},
       {0.00019f, 1, 0, 1},
       {std::nextafter(0.00019f, 1.0f), 1, 1, 1},
+      // Along x and y too, the ray starts inside the box on every axis: its interval still starts at 0.
+      {1e-4f, 1, 0, 1, 0.001f},
+      {0.0003f, 1, 1, 1, 0.001f},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "split at z = " << c.split);
+    SCOPED_TRACE(testing::Message() << "split at z = " << c.split << ", drift " << c.drift);
     const HandScene scene(sheets({-0.25f, -0.5f}), splitAt(c.split, {1}, {0}), kColumn);
-    auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
+    auto rays = tileOf({{0.25f, 0.25f, 0}, {c.drift, c.drift, -1}, 9});
     for (const Path path : kBothPaths) {
       const bool single = path == Path::SingleRays;
       const Tracer tracer(&scene.context, rays, path);
