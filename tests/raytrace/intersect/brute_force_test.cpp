@@ -1,9 +1,11 @@
-// Every query on both paths, in a built tree, against a double-precision test of every triangle.
+// Every query on both paths, in a built tree, against a double-precision test of every triangle, and
+// against the models of the walks, which also know which of several equal answers the rules choose.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
-#include "raytrace/intersect/tracing.h"
+#include "raytrace/intersect/walk_model.h"
 #include "raytrace/tree_format.h"
 #include "support/random.h"
 
@@ -22,6 +24,12 @@ struct Vector {
   Vector cross(Vector o) const { return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x}; }
   double dot(Vector o) const { return x * o.x + y * o.y + z * o.z; }
 };
+
+std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
+  std::vector<uint32_t> bits;
+  for (const float value : values) bits.push_back(std::bit_cast<uint32_t>(value));
+  return bits;
+}
 
 struct TrueHit {
   double t, u, v;
@@ -88,6 +96,7 @@ class BunnyInRoom : public testing::Test {
       const Tracer tracer(scene_.context(), rays, path, kWidth);
       const Hits own = tracer.ownOrigins(), eye = tracer.eye(), layers = tracer.layers(kLayers);
       const Occlusion occlusion = tracer.occlusion();
+      expectAsModelled(rays, path, own, eye, layers, occlusion);
       for (int i = 0; i < kRays; ++i) {
         if (truths[i].closeCall) continue;
         SCOPED_TRACE(testing::Message() << name << ", " << path << ", ray " << i);
@@ -98,6 +107,30 @@ class BunnyInRoom : public testing::Test {
         expectOcclusion(occlusion, i, rays[i].mask, truths[i]);
       }
     }
+  }
+
+  /// Of several hits at one distance and of several occluders, the rules choose one: the models know which.
+  void expectAsModelled(const std::vector<TestRay>& rays, Path path, const Hits& own, const Hits& eye,
+                        const Hits& layers, const Occlusion& occlusion) {
+    using model::Query;
+    const TraceContext& scene = *scene_.context();
+    const bool packets = path == Path::Packets;
+    const auto same = [](const Hits& actual, const Hits& expected) {
+      EXPECT_EQ(actual.triangle, expected.triangle);
+      EXPECT_EQ(bitsOf(actual.distance), bitsOf(expected.distance));
+      EXPECT_EQ(bitsOf(actual.u), bitsOf(expected.u));
+      EXPECT_EQ(bitsOf(actual.v), bitsOf(expected.v));
+    };
+    for (const Query query : {Query::OwnOrigins, Query::Eye}) {
+      same(query == Query::Eye ? eye : own, packets ? model::packetNearest(scene, rays, kWidth, query)
+                                                    : model::singleNearest(scene, rays, query));
+    }
+    same(layers, packets ? model::packetLayers(scene, rays, kWidth, kLayers)
+                         : model::singleLayers(scene, rays, kLayers));
+    const Occlusion expected =
+        packets ? model::packetOcclusion(scene, rays, kWidth) : model::singleOcclusion(scene, rays);
+    EXPECT_EQ(occlusion.occluder, expected.occluder);
+    EXPECT_EQ(occlusion.mask, expected.mask);
   }
 
   /// A point on a split plane of each axis, found on a random way down the tree that stays near the bunny.
