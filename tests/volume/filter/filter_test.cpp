@@ -241,15 +241,21 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
     int32_t tap;
   } kMeans[] = {{{3, 3, 3}, 3000},   {{4, 4, 4}, 1024},   {{4, 4, 4}, -1024}, {{4, 4, 4}, 1025},
                 {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}, {{1, 1, 1}, 65537}};
-  // Also 16-bit taps whose magnitudes add up to just beyond 65536.
-  std::vector<Filter> means = {{{3, 1, 1}, {32766, 32766, 5}, 65537}, {{3, 3, 3}, {-32767, 1}, -32766}};
+  // Also 16-bit taps whose magnitudes add up to just beyond 65536, and a second plane whose sum of
+  // -32768 * 65536 is exactly INT32_MIN: over 65537, one unit more would round up to -32767.
+  std::vector<Filter> means = {{{3, 1, 1}, {32766, 32766, 5}, 65537},
+                               {{3, 3, 3}, {-32767, 1}, -32766},
+                               {{3, 1, 2}, {0, 0, 0, 32766, 32766, 4}, 65537}};
   means[1].taps.resize(27);
   for (const auto& [size, tap] : kMeans) {
     means.push_back({size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap});
   }
   for (const Filter& mean : means) {
     for (const int16_t voxel : {INT16_MIN, INT16_MAX}) {
-      EXPECT_THAT(run(sourceFor({17, 1, 1}, mean, voxel), mean), Each(voxel)) << mean.taps[0];
+      for (const int width : {17, 5}) {
+        EXPECT_THAT(run(sourceFor({width, 1, 1}, mean, voxel), mean), Each(voxel))
+            << mean.taps[0] << ", width " << width;
+      }
     }
   }
 }
@@ -263,6 +269,18 @@ TEST(Filter, SumsBeyondSixtyFourBits) {
   std::fill_n(filter.taps.begin(), kCount / 2, -INT32_MAX);
   filter.taps[0] += 1;
   EXPECT_THAT(run(src, filter), Each(16000));
+
+  // 16-bit taps that add up to 3 * 2^30 - 1, which 32 bits would wrap to below the fast path's limit.
+  // Exactly, -2^31 divides it to -1.4999999995; in single precision it would be the tie -1.5.
+  constexpr int64_t kTapSum = 3 * (int64_t{1} << 30) - 1;
+  Filter gate{{10924, 3, 3}, std::vector<int32_t>(10924 * 9, 32766), INT32_MIN};
+  int64_t excess = int64_t{32766} * tapCount(gate.size) - kTapSum;
+  for (int32_t& tap : gate.taps) {
+    const int64_t cut = std::min<int64_t>(excess, 32766);
+    tap -= static_cast<int32_t>(cut);
+    excess -= cut;
+  }
+  EXPECT_THAT(run(sourceFor({16, 1, 1}, gate, 1), gate), Each(-1));
 }
 
 TEST(Filter, GivesTheSameVoxelsOnSeveralThreads) {
