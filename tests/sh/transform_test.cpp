@@ -44,7 +44,7 @@ void forEachCase(const Check& check) {
   for (const int32_t method : kMethods) {
     const State state(kHighestOrder, method);
     for (int order = 0; order <= kHighestOrder; ++order) {
-      for (const int count : {1, 6, 8, 39}) {
+      for (const int count : {1, 4, 8, 39}) {
         SCOPED_TRACE(testing::Message() << "method " << method << ", order " << order << ", count " << count);
         Batch batch(count);
         check(batch, order, state);
@@ -58,10 +58,10 @@ TEST(Forward, AddsDirectionAfterDirection) {
     const int size = valuesUpTo(order);
     Channels samples = randomChannels(batch.count);
     samples[1][0] = 1;
-    // Over coefficients of -0, a value of 0 adds +0 wherever the basis is negative, in a group whose
-    // other channels hold no 0.
+    // A value of 0 adds +0, which shows over coefficients of -0 where the basis is negative, also in a
+    // group whose other channels hold no 0.
     for (int i = 0; i < std::min(batch.count, 4); ++i) samples[0][i] = 0;
-    if (batch.count > 1) {
+    if (batch.count > 4) {
       for (const int i : {5, batch.count - 1}) {
         batch.set(i, kNaN, kInfinity, 1e30);
         samples[0][i] = samples[1][i] = 0, samples[2][i] = -0.0f;

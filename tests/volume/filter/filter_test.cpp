@@ -241,11 +241,12 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
     int32_t tap;
   } kMeans[] = {{{3, 3, 3}, 3000},   {{4, 4, 4}, 1024},   {{4, 4, 4}, -1024}, {{4, 4, 4}, 1025},
                 {{3, 3, 3}, 100000}, {{2, 1, 1}, 100000}, {{3, 1, 1}, 30000}, {{1, 1, 1}, 65537}};
-  // Also 16-bit taps whose magnitudes add up to just beyond 65536, and a second plane whose sum of
-  // -32768 * 65536 is exactly INT32_MIN: over 65537, one unit more would round up to -32767.
+  // Also 16-bit taps whose magnitudes add up to just beyond 65536, and a kernel plane, added to the
+  // sums of the other, whose sum of -32768 * 65536 is exactly INT32_MIN: over 65537, one unit more
+  // would round up to -32767.
   std::vector<Filter> means = {{{3, 1, 1}, {32766, 32766, 5}, 65537},
                                {{3, 3, 3}, {-32767, 1}, -32766},
-                               {{3, 1, 2}, {0, 0, 0, 32766, 32766, 4}, 65537}};
+                               {{3, 1, 2}, {32766, 32766, 4, 0, 0, 0}, 65537}};
   means[1].taps.resize(27);
   for (const auto& [size, tap] : kMeans) {
     means.push_back({size, std::vector<int32_t>(tapCount(size), tap), tapCount(size) * tap});
