@@ -26,9 +26,14 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
       // Centres within 1e-10 of an edge count as inside; 1e-9 away they do not.
       {0, 4, 1, 2.499999999, StatusOk, 2, 4},
       {0, 4, 1, 2.500000001, StatusOk, 3, 4},
+      // A start and an end whose sum with the tolerance lands one double step from 1, on either side.
+      {0, 4, 1, 0x1.00000000dbe6fp-1, StatusOk, 0, 5},
+      {0, 1, 0x1.fffffffe4831dp-2, 0, StatusEmptyResult},
+      {0, 1, 0x1.fffffffe4831fp-2, 0, StatusOk, 0, 1},
       {0, 4, 1, INT32_MAX - 4.0, StatusOk, INT32_MAX - 4, 4},
       {0, 4, 2, -3, StatusOk, 0, 5},
       {INT32_MAX, 9, 0.5, 0.25, StatusOk, 1 << 30, 4},
+      {0, INT32_MAX, 0.5, 0, StatusOk, 0, 1 << 30},
       {0, 4, 0.01, 0, StatusEmptyResult},
       {0, 4, 1, -3e9, StatusEmptyResult},
       {0, 4, kNaN, 0, StatusEmptyResult},
@@ -45,6 +50,16 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
     EXPECT_EQ(std::pair(box.x, box.width), std::pair(c.start, c.extent)) << &c - cases;
     if (c.status != StatusOk) continue;
     EXPECT_EQ(std::tuple(box.y, box.z, box.height, box.depth), std::tuple(3, 8, 6, 12));
+  }
+  // Any one axis without a voxel centre empties the box.
+  for (int axis = 0; axis < 3; ++axis) {
+    std::array factors{2.0, 2.0, 2.0};
+    factors[axis] = 0.01;
+    Cuboid box{kKept, kKept, kKept, kKept, kKept, kKept};
+    EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, factors[0], factors[1], factors[2], 1, 1, 1, InterLinear),
+              StatusEmptyResult)
+        << axis;
+    EXPECT_EQ(box.x + box.y + box.z + box.width + box.height + box.depth, 6 * kKept) << axis;
   }
   Cuboid box;
   EXPECT_EQ(zelrGetResizeCuboid(kInvalid, nullptr, 0, 0, 0, 0, 0, 0, 3), StatusNullPointer);

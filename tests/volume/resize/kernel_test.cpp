@@ -31,8 +31,23 @@ TEST(ResizeKernels, CubicWeightsHaveExactValues) {
     EXPECT_EQ(std::to_array(weights.w), expected) << code;
   }
   // Fractions at the ends, next to the kernels' joints, and at random, against the nested polynomials.
-  std::vector<float> fractions = {
-      0, 0x1p-149f, 0x1p-24f, 0.5f, std::nextafter(0.5f, 0.0f), std::nextafter(1.0f, 0.0f), 1};
+  // The small ones put a distance just off 1 or 2, where the last bit of a constant reaches the weight;
+  // the others give a weight that lies on, or within a few double steps of, a tie between two floats.
+  std::vector<float> fractions = {0,
+                                  0x1p-149f,
+                                  0x1p-24f,
+                                  0x1.000002p-24f,
+                                  0x1.100002p-20f,
+                                  0x1.200002p-21f,
+                                  0x1.18p-19f,
+                                  0x1.d34002p-14f,
+                                  0x1.d12ep-9f,
+                                  0x1.11dd2cp-2f,
+                                  0.5f,
+                                  std::nextafter(0.5f, 0.0f),
+                                  0x1.fffffcp-1f,  // A distance of 2 - 2^-23, whose weight is not 0.
+                                  std::nextafter(1.0f, 0.0f),
+                                  1};
   test::Random random;
   for (int i = 0; i < 4000; ++i) fractions.push_back(random.between(0.0f, 1.0f));
   std::vector<CubicWeights> weights(fractions.size());
