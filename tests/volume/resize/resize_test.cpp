@@ -134,6 +134,10 @@ TYPED_TEST(Resize, MatchesTheModel) {
       // The first centre lands on 0 only if the offset loses the shift before it meets the centre.
       {"a shift that the offset absorbs",
        {{10, 7, 6}, {{1, 1, 1}, {0x3p-56, 0x3p-56, 0x3p-56}}, {0, 0, 0, 10, 7, 6}}},
+      // Nearest centres just past a boundary: along x the tie-break taken from the sum of centre and offset
+      // (not from the offset alone) keeps column 2 for the first; along y 5e-10 past it keeps the upper row.
+      {"centres just past a boundary",
+       {{12, 5, 4}, {{0.5, 1, 1}, {-0x1.000000006df37p-1, -0.5 - 5e-10, 0}}, {0, 0, 0, 5, 4, 4}}},
   };
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
@@ -181,10 +185,16 @@ GuardedVolume<T> constantPlanes(VolumeSize size, const std::vector<T>& values) {
 TEST(ResizeRounding, AppliesEachRuleAtItsTie) {
   // With factors 1 the last column and row form the frame, and box plane 1 blends source planes 0 and 1.
   // The frame adds 0.5000001 in doubles before it truncates; the interior truncates at once.
-  {
-    const Case c{{9, 3, 2}, {{1, 1, 1}, {0, 0, 0.50000003}}, {0, 0, 0, 9, 3, 3}};
+  for (const double shift : {0.50000003, 0.50000006}) {  // Fractions 0.49999997 and 0.49999994.
+    const Case c{{9, 3, 2}, {{1, 1, 1}, {0, 0, shift}}, {0, 0, 0, 9, 3, 3}};
     const auto dst = resizeLikeModel(constantPlanes<uint16_t>(c.srcSize, {0, 1}), c, InterLinear);
-    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(1, 1, 0));  // 0.49999997
+    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(1, 1, 0)) << shift;
+  }
+  {
+    // A fraction of exactly 0 leaves the lower plane's value, however small it is next to the upper one.
+    const Case c{{9, 3, 3}, {{1, 1, 1}}, {0, 0, 0, 9, 3, 3}};
+    const auto dst = resizeLikeModel(constantPlanes<float>(c.srcSize, {0, 1, 1e30f}), c, InterLinear);
+    EXPECT_EQ(std::tuple(dst(8, 0, 0), dst(3, 1, 0), dst(3, 1, 1)), std::tuple(0, 0, 1));
   }
   {
     // 1.5 - 2^-23: in floats the half would round the sum up to 2.
@@ -225,6 +235,15 @@ TEST(ResizeFloats, GivesTheSameBitsForEitherLayoutAndAnyThreadCount) {
       }
     }
   }
+}
+
+TEST(ResizeFloats, KeepTheSignsOfZeros) {
+  // Sums of signed zeros are -0 only when every term is: each sum starts from its first product.
+  const Case c{{9, 8, 6}, {{1.3, 1.7, 1.2}, {-0.2, 0, 0}}, {0, 0, 0, 12, 14, 7}};
+  Random random;
+  GuardedVolume<float> src(c.srcSize);
+  src.generate([&](int, int, int) { return random.between(0, 3) == 0 ? 0.0f : -0.0f; });
+  for (const int32_t method : kMethods) resizeLikeModel(src, c, method);
 }
 
 TEST(ResizeFloats, RefusesToShareOutABufferThatHasNoSize) {
