@@ -138,6 +138,9 @@ TYPED_TEST(Resize, MatchesTheModel) {
       // (not from the offset alone) keeps column 2 for the first; along y 5e-10 past it keeps the upper row.
       {"centres just past a boundary",
        {{12, 5, 4}, {{0.5, 1, 1}, {-0x1.000000006df37p-1, -0.5 - 5e-10, 0}}, {0, 0, 0, 5, 4, 4}}},
+      // The linear taps of eight bytes, or of four words, that span 16 bytes and one voxel more.
+      {"taps one voxel past a vector, bytes", {{60, 3, 2}, {{0.4667, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
+      {"taps one voxel past a vector, words", {{60, 3, 2}, {{0.42862, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
   };
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
