@@ -26,8 +26,9 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
       // Centres within 1e-10 of an edge count as inside; 1e-9 away they do not.
       {0, 4, 1, 2.499999999, StatusOk, 2, 4},
       {0, 4, 1, 2.500000001, StatusOk, 3, 4},
-      // A start and an end whose sum with the tolerance lands one double step from 1, on either side.
+      // A start and an end whose sum with the tolerance lands within a double step of a whole number.
       {0, 4, 1, 0x1.00000000dbe6fp-1, StatusOk, 0, 5},
+      {0, 4, 1, 0x1.0800000006df3p+4, StatusOk, 17, 4},
       {0, 1, 0x1.fffffffe4831dp-2, 0, StatusEmptyResult},
       {0, 1, 0x1.fffffffe4831fp-2, 0, StatusOk, 0, 1},
       {0, 4, 1, INT32_MAX - 4.0, StatusOk, INT32_MAX - 4, 4},
