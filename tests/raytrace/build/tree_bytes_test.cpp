@@ -237,6 +237,13 @@ std::vector<Edge> thresholdEdges() {
   // A gap of exactly a tenth of the box is not cut off, at either end.
   edges.push_back({"gap below", twoBars(2, 2, 1, 2, 5, 10), twoBars(2, 2, up(1), 2, 5, 10), tenByTwo});
   edges.push_back({"gap above", twoBars(2, 2, 0, 5, 8, 9), twoBars(2, 2, 0, 5, 8, down(9)), tenByTwo});
+  // A tenth of 9 is 9 times 0.1f, rounded: 0.900000036, where 9 / 10 gives 0.899999976.
+  constexpr float kTenthOfNine = 0x1.cccccep-1f;
+  edges.push_back({"gap of 9 times 0.1f", twoBars(2, 2, kTenthOfNine, 2, 5, 9),
+                   twoBars(2, 2, up(kTenthOfNine), 2, 5, 9), model::Box{{0, 0, 0}, {9, 2, 2}}});
+  // Only the gap above is wide, yet the cut below, rounded, costs as much: x - L gives 9 for both planes.
+  edges.push_back({"gap above, cut below as cheap", twoBars(2, 2, -7, -6, 0, down(1)),
+                   twoBars(2, 2, -7, -6, 0, 1), model::Box{{-8, 0, 0}, {2, 2, 2}}});
 
   // With a cross-section of 1e-9 or less the ends of the children weigh nothing, and two planes tie.
   const auto slab = [](float thickness) {
@@ -266,6 +273,16 @@ std::vector<Edge> thresholdEdges() {
   float cheaper = kSavesItsShare;
   while (model::qualityFactor(cheaper) == model::qualityFactor(kSavesItsShare)) cheaper = up(cheaper);
   edges.push_back({"saving", saving, saving, std::nullopt, kSavesItsShare, cheaper});
+
+  // Below the quality's share, a split must save more than the float 1e-5. Two bars in the plane z = 0,
+  // the box L by e long: the plane between them saves 2 L e, exactly 1e-5f here, and just over it (still
+  // short of the double 1e-5) there.
+  const float floorL = 1e-5f * 512, floorE = 0x1p-10f, overL = 0x1.4f8b4ep-8f, overE = 0x1.000008p-10f;
+  EXPECT_EQ(2 * (double{floorL} * floorE), double{1e-5f});
+  EXPECT_GT(2 * (double{overL} * overE), double{1e-5f});
+  EXPECT_LE(2 * (double{overL} * overE), 1e-5);
+  edges.push_back({"threshold floor", twoBars(floorE, 0, 0, floorL / 2, floorL / 2, floorL),
+                   twoBars(overE, 0, 0, overL / 2, overL / 2, overL), std::nullopt});
   return edges;
 }
 
