@@ -132,6 +132,12 @@ TEST(TreeBuild, ChecksItsArgumentsInOrder) {
 }
 
 TEST(TreeBuild, WritesOneLeafWhenNothingMayBeSplit) {
+  // The block holds a whole word of 8 bytes more than the size, rounded down: 24 bytes for 16, 32 for 28.
+  for (const auto& [triangles, blockBytes] : {std::pair{0, 24}, {3, 32}}) {
+    const AllocationWatch watch;
+    build(randomTriangles(triangles, 1), kOneLeaf);
+    EXPECT_EQ(watch.peakBytes(), blockBytes) << triangles;
+  }
   EXPECT_THAT(build(Mesh{}, kOneLeaf).words, ElementsAre(-16, 0, 0, 0));
   EXPECT_THAT(build(randomTriangles(3, 1), kOneLeaf).words, ElementsAre(-16, 3, 0, 0, 0, 1, 2));
 

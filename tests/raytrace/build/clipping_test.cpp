@@ -60,6 +60,14 @@ TEST_F(Pieces, ShareTheVerticesOnACut) {
   EXPECT_THAT(cornersOf(left),
               ElementsAre(Vertex{2, 0, 0}, Vertex{4, 0, 0}, Vertex{3, 1, 2}, Vertex{2, 1, 2}));
   EXPECT_THAT(cornersOf(right), ElementsAre(Vertex{3, 1, 2}, Vertex{2, 2, 4}, Vertex{2, 1, 2}));
+
+  // A crossing is measured along the edge in the order of the walk, from the vertex before it: here that
+  // leaves y at 2^-50, where the reverse order would give 0.
+  mesh.addTriangle({1, 7.5f, 0}, {5.875f, -7.125f, 0}, {6, 8, 0});
+  const Patch triangle = clipTo({{-9, -9, -9}, {9, 9, 9}})[1];
+  ASSERT_EQ(m6_localPatchCut(triangle, left, right, 3.5f, 0, workspace), StatusOk);
+  EXPECT_EQ(cornersOf(left)[1], (Vertex{3.5f, 0x1p-50f, 0}));
+  EXPECT_EQ(cornersOf(right)[0], (Vertex{3.5f, 0x1p-50f, 0}));
 }
 
 TEST_F(Pieces, MayHaveFarMoreThanNineVertices) {
