@@ -241,8 +241,8 @@ std::vector<Edge> thresholdEdges() {
   constexpr float kTenthOfNine = 0x1.cccccep-1f;
   edges.push_back({"gap of 9 times 0.1f", twoBars(2, 2, kTenthOfNine, 2, 5, 9),
                    twoBars(2, 2, up(kTenthOfNine), 2, 5, 9), model::Box{{0, 0, 0}, {9, 2, 2}}});
-  // Only the gap above is wide, yet the cut below, rounded, costs as much: x - L gives 9 for both planes.
-  edges.push_back({"gap above, cut below as cheap", twoBars(2, 2, -7, -6, 0, down(1)),
+  // Only the gap above is wide (1 + 2^-23), yet the cut below costs as much: rounded, both leave 9.
+  edges.push_back({"gap above, cut below as cheap", twoBars(2, 2, -7, -6, 0, 0x1.fffffcp-1f),
                    twoBars(2, 2, -7, -6, 0, 1), model::Box{{-8, 0, 0}, {2, 2, 2}}});
 
   // With a cross-section of 1e-9 or less the ends of the children weigh nothing, and two planes tie.
