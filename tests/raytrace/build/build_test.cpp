@@ -13,6 +13,7 @@
 #include "support/meshes.h"
 #include "support/random.h"
 #include "support/test_core.h"
+#include "tree_model.h"
 
 namespace zel::test {
 namespace {
@@ -330,14 +331,15 @@ int64_t fixedCharges(int64_t vertCount, int64_t triCount) {
 
 constexpr int64_t kPoolBlockCharge = kBlockBytes + (kIs32Bit ? 20 : 16);
 
-StatusCode buildWithin(const Mesh& mesh, int64_t budgetBytes, uint32_t maxDepth = 50) {
+StatusCode buildWithin(const Mesh& mesh, int64_t budgetBytes, uint32_t maxDepth = 50,
+                       const BoundBox* sceneBox = nullptr) {
   const AllocationWatch watch;
   KDTreeNode untouched{};
   KDTreeNode* root = &untouched;
   int32_t size = -1;
   const StatusCode status =
       m6_ownKDTBldPSAH_ML(mesh.vertices.data(), mesh.triangles.data(), mesh.vertCount(), mesh.triCount(),
-                          &root, &size, 1, maxDepth, budgetBytes, nullptr);
+                          &root, &size, 1, maxDepth, budgetBytes, sceneBox);
   if (status == StatusOk) {
     zelrKDTreeFree(root);
   } else {
@@ -387,6 +389,40 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
   }
   EXPECT_EQ(fixedCharges(tallerMesh.vertCount(), 1), fixedCharges(tallMesh.vertCount(), 1) + kBlockBytes);
   EXPECT_EQ(fixedCharges(0, widerMesh.triCount()) - fixedCharges(0, wideMesh.triCount()), kBlockBytes + 48);
+}
+
+TEST(TreeBuild, TakesANewBlockForARequestThatWouldFillTheLastByte) {
+  // Clipped to the unit cube, the first triangle keeps nine corners, all new, the second four (two new)
+  // and the third its own three. Their vertex lists fill the first block of 16 MiB exactly, and so the
+  // last of them takes a second block.
+  Mesh mesh;
+  mesh.addTriangle({-0.25f, 0.5f, 1.25f}, {0.5f, 1.25f, -0.25f}, {1.25f, -0.25f, 0.5f});
+  mesh.addTriangle({0.25f, 0.25f, 0.5f}, {0.75f, 0.25f, 0.5f}, {0.5f, 1.5f, 0.5f});
+  mesh.addTriangle({0.25f, 0.25f, 0.25f}, {0.75f, 0.25f, 0.25f}, {0.5f, 0.75f, 0.25f});
+  const model::Box cube = {{0, 0, 0}, {1, 1, 1}};
+  for (int32_t t = 0; t < 3; ++t) {
+    EXPECT_EQ(model::clipToBox({mesh.corner(t, 0), mesh.corner(t, 1), mesh.corner(t, 2)}, cube).size(),
+              size_t{9} - 5 * (t > 0) - (t > 1));
+  }
+  const int64_t refBytes = sizeof(const float*);  // Each entry of a vertex list.
+  const int64_t nonagons = (kBlockBytes - (kIs32Bit ? 7 : 8) * refBytes) / (9 * refBytes);
+  ASSERT_EQ(9 * nonagons + (kIs32Bit ? 7 : 8), kBlockBytes / refBytes);
+  const std::vector<int32_t> nonagon(mesh.triangles.begin(), mesh.triangles.begin() + 4);
+  std::vector<int32_t> triangles;
+  for (int64_t i = 0; i < nonagons; ++i) triangles.insert(triangles.end(), nonagon.begin(), nonagon.end());
+  // x86-64 closes the block with two quadrangles, 32-bit x86 with one and a triangle.
+  triangles.insert(triangles.end(), mesh.triangles.begin() + 4, mesh.triangles.begin() + (kIs32Bit ? 12 : 8));
+  if (!kIs32Bit) triangles.insert(triangles.end(), mesh.triangles.begin() + 4, mesh.triangles.begin() + 8);
+  mesh.triangles = triangles;
+
+  // 12 bytes a new vertex: 1,398,101 of them fit a block.
+  const int64_t newVertices = 9 * nonagons + (kIs32Bit ? 2 : 4);
+  const int64_t vertexBlocks = (newVertices + 1398100) / 1398101;
+  const BoundBox box = {0, 0, 0, 1, 1, 1};
+  const int64_t enough =
+      fixedCharges(mesh.vertCount(), mesh.triCount()) + (vertexBlocks - 1 + 4) * kPoolBlockCharge;
+  EXPECT_EQ(buildWithin(mesh, enough, 0, &box), StatusOk);
+  EXPECT_EQ(buildWithin(mesh, enough - 1, 0, &box), StatusBudgetExhausted);
 }
 
 TEST(TreeBuild, GrowsItsArenasWhileTheBudgetLasts) {
