@@ -162,6 +162,9 @@ TEST(Pools, GrowForAnyRequestAndUseBlocksAgainAfterARollBack) {
   EXPECT_EQ(arena.take<char>(kBlockBytes), nullptr);
   EXPECT_EQ(budget.failure(), StatusBudgetExhausted);
 
+  // A later block serves only what leaves room to spare, as a new block would.
+  arena.rollBack(early);
+  EXPECT_EQ(arena.take<char>(2 * kBlockBytes), nullptr);
   arena.rollBack(early);
   EXPECT_TRUE(arena.take<char>(kBlockBytes) == large);
   EXPECT_EQ(watch.requests(), 2);
