@@ -365,21 +365,25 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     const char* name;
     const Mesh& mesh;
     uint32_t maxDepth;
+    int blocks = 3;
   } kCases[] = {{"one triangle", randomTriangles(1, 1), 50},
                 {"soup", soupInRoom(300), 50},
+                // A fourth block. The lists of waiting nodes fit the pieces' first arena only because each
+                // node taken up rolls it back.
+                {"large soup", soupInRoom(60000), 50, 4},
                 {"tall", tallMesh, 50},
                 {"taller", tallerMesh, 50},
                 {"wide", wideMesh, 0},
                 {"wider", widerMesh, 0}};
-  for (const auto& [name, mesh, maxDepth] : kCases) {
-    const int64_t enough = fixedCharges(mesh.vertCount(), mesh.triCount()) + 3 * kPoolBlockCharge;
+  for (const auto& [name, mesh, maxDepth, blocks] : kCases) {
+    const int64_t enough = fixedCharges(mesh.vertCount(), mesh.triCount()) + blocks * kPoolBlockCharge;
     EXPECT_EQ(buildWithin(mesh, enough, maxDepth), StatusOk) << name;
     EXPECT_EQ(buildWithin(mesh, enough - 1, maxDepth), StatusBudgetExhausted) << name;
     if (mesh.triCount() < 1000) {
       // Short by a byte at the first and at the second block.
-      for (const int blocks : {1, 2}) {
-        EXPECT_EQ(buildWithin(mesh, enough - blocks * kPoolBlockCharge - 1, maxDepth), StatusBudgetExhausted)
-            << name << ' ' << blocks;
+      for (const int missing : {1, 2}) {
+        EXPECT_EQ(buildWithin(mesh, enough - missing * kPoolBlockCharge - 1, maxDepth), StatusBudgetExhausted)
+            << name << ' ' << missing;
       }
     }
 
