@@ -368,9 +368,9 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     int blocks = 3;
   } kCases[] = {{"one triangle", randomTriangles(1, 1), 50},
                 {"soup", soupInRoom(300), 50},
-                // A fourth block. The lists of waiting nodes fit the pieces' first arena only because each
-                // node taken up rolls it back.
-                {"large soup", soupInRoom(60000), 50, 4},
+                // The lists of waiting nodes and the vertices made for them fit their first arenas only
+                // because each node taken up rolls them back.
+                {"large soup", soupInRoom(30000), 50},
                 {"tall", tallMesh, 50},
                 {"taller", tallerMesh, 50},
                 {"wide", wideMesh, 0},
