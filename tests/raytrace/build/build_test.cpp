@@ -358,6 +358,8 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
   Mesh wideMesh = randomTriangles(1, 1);  // Likewise for the pieces' arena.
   const int32_t fullArena = static_cast<int32_t>(kBlockBytes / (kIs32Bit ? 36 : 48));
   while (wideMesh.triCount() < fullArena) wideMesh.triangles.insert(wideMesh.triangles.end(), {0, 1, 2, 0});
+  Mesh largePiecesInRoom = randomTriangles(12000, 0.4f);
+  largePiecesInRoom.addWalls(kRoom);
   Mesh widerMesh = wideMesh;
   widerMesh.triangles.insert(widerMesh.triangles.end(), {0, 1, 2, 0});
 
@@ -368,9 +370,9 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     int blocks = 3;
   } kCases[] = {{"one triangle", randomTriangles(1, 1), 50},
                 {"soup", soupInRoom(300), 50},
-                // The lists of waiting nodes and the vertices made for them fit their first arenas only
-                // because each node taken up rolls them back.
-                {"large soup", soupInRoom(30000), 50},
+                // Large pieces, cut many times: the lists of waiting nodes and the vertices made for them
+                // fit their first arenas only because each node taken up rolls them back.
+                {"large pieces", largePiecesInRoom, 50},
                 {"tall", tallMesh, 50},
                 {"taller", tallerMesh, 50},
                 {"wide", wideMesh, 0},
