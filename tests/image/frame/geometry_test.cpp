@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,8 @@ TEST(Quadrangle, IsClassifiedByItsTurns) {
       {{{{0, 0}, {8, 0}, {8, 8}, {4, 4}}}, QuadShape::Degenerate},
       {{{{0, 0}, {9, 4}, {9, 0}, {0, 4}}}, QuadShape::NotConvex},
       {{{{0, 0}, {9, 0}, {2, 2}, {0, 9}}}, QuadShape::NotConvex},
+      // One clockwise turn and three the other way.
+      {{{{0, 9}, {2, 2}, {9, 0}, {0, 0}}}, QuadShape::NotConvex},
   };
   for (const auto& [quad, shape] : cases) EXPECT_EQ(m6_ownpi_CheckQuad(quad), shape);
 }
@@ -115,6 +119,25 @@ TEST(Clipping, CutsEachSideInTurnAndKeepsTheOrderOfTheVertices) {
   EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(inside, kBox)), bitsOf(inside));
 }
 
+TEST(Clipping, CutsAnOctagonOnEverySideToTwelveVertices) {
+  // Each side of the box cuts off one corner, so that every step adds a vertex.
+  Polygon octagon;
+  for (int k = 0; k < 8; ++k) {
+    const double angle = k * std::numbers::pi / 4;
+    octagon.add({10.3 + 10 * std::cos(angle), 10.1 + 10 * std::sin(angle)});
+  }
+  const Bounds box{2, 2, 18, 18};
+  const model::Outline expected = model::clip(model::Outline(octagon.begin(), octagon.end()), box);
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(octagon, box)), bitsOf(expected));
+  const auto table = scanConvert(octagon, box, Orientation::Clockwise);
+  ASSERT_TRUE(table);
+  model::Spans spans{table->firstRow, table->lastRow, {}};
+  for (int i = 0; i <= table->lastRow - table->firstRow; ++i)
+    spans.columns.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
+  EXPECT_EQ(spans, model::perimeter(expected, 1, box.xMin, box.xMax));
+}
+
 /// The spans of a quadrangle's part in `box`; no rows when nothing is covered.
 model::Spans tableOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
   model::Spans spans;
@@ -149,6 +172,13 @@ TEST(Spans, FollowBothChainsDownFromTheTopVertex) {
       {{{{3.3, -1}, {3.7, -1}, {3.7, 10}, {3.3, 10}}}, kBox},
       // The left edge passes row 2 just within the tolerance of column 3, measured from its upper end.
       {{{{0x1.21dc2314844cep+0, 0.5}, {12.5, 0.5}, {12.5, 7.5}, {0x1.3b25c541436d3p+3, 7.5}}}, {0, 0, 15, 9}},
+      // The left edge passes row 3 at 5 + 112 x 2^-50, just within the tolerance, when its slope is a
+      // quotient and its x a rounded product plus the start's x.
+      {{{{0x1.56978ad10048fp+1, 0x1.852ae738c803ap-1},
+         {14, 1.5},
+         {14.5, 9.5},
+         {0x1.53bd60cbb9cdep+3, 0x1.0d45f0fe5ea17p+3}}},
+       {0, 0, 15, 9}},
   };
   shapes.insert(shapes.end(), std::begin(handMade), std::end(handMade));
   int rows = 0;
@@ -217,6 +247,7 @@ TEST(Spans, CoverWhatOnlyTouchesTheRegion) {
   EXPECT_THAT(spansOf(rectangle(1.5, -4, 7.5, 0)), ElementsAre(Pair(2, 7)));
   EXPECT_THAT(spansOf(rectangle(-3, 9, 14, 12)), ElementsAre(Pair(0, 9)));
   EXPECT_THAT(spansOf(rectangle(9, 3, 14, 4)), ElementsAre(Pair(9, 9), Pair(9, 9)));
+  EXPECT_THAT(spansOf(rectangle(-5, 3, 0, 4)), ElementsAre(Pair(0, 0), Pair(0, 0)));
 }
 
 TEST(Spans, IncludeCentresWithinTheToleranceOfASlantedEdge) {
@@ -227,6 +258,30 @@ TEST(Spans, IncludeCentresWithinTheToleranceOfASlantedEdge) {
   EXPECT_THAT(narrowedBy(0.9e-13), ElementsAre(Pair(2, 6)));
   EXPECT_THAT(narrowedBy(1.1e-13), ElementsAre(Pair(3, 5)));
   EXPECT_THAT(narrowedBy(1e-12), ElementsAre(Pair(3, 5)));
+}
+
+TEST(Spans, StartAtAVertexThatLiesWithinTheToleranceOfTheRegion) {
+  // Both edges at the top vertex are steep: once the vertex is cut off at the left side, their crossings
+  // lie 3e-13 and 1e-12 below row 3, too far to snap back onto it, and the row is lost.
+  const struct {
+    double x;
+    int32_t left;
+    int32_t firstRow;
+  } cases[] = {
+      {-std::nextafter(1e-13, 0.0), 0, 3},
+      {-1e-13, 0, 4},
+      {2 - 5e-14, 2, 3},  // Snapped to the nearest whole number, not towards zero.
+      {2 - 2e-13, 2, 4},
+  };
+  for (const auto& [x, left, firstRow] : cases) {
+    const Quadrangle quad{{{x, 3}, {left + 3.0, 12}, {left + 2.0, 14}, {left + 1.0, 13}}};
+    const auto table = m6_ownpi_ClipQuad(quad, {left, 0, 9, 19}, Orientation::Clockwise);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->firstRow, firstRow) << x;
+    if (firstRow == 3) {
+      EXPECT_THAT(table->spans[0], testing::FieldsAre(left, left));
+    }
+  }
 }
 
 TEST(Spans, KeepThePixelWhereAnEdgeRunsThroughACornerOfTheRegion) {

@@ -136,10 +136,13 @@ void expectReachesItsOwnFunctions(RemapEntry<F>* entry, const std::string& forma
       if (!smooth && slot == 0) name.erase(name.rfind('_') - 1, 1);  // Named by element size.
       RemapRegionKernel* const function = regionFunctionNamed(name);
       ASSERT_NE(function, nullptr) << name;
-      EXPECT_TRUE(scene.template throughEntry<F>(entry, {1, 2, 6, 100},
-                                                 kCodes[slot] | (smooth ? InterSmoothEdge : 0)) ==
-                  scene.throughKernel(function, {1, 2, 6, 7}))
-          << name;
+      const auto values = scene.template throughEntry<F>(entry, {1, 2, 6, 100},
+                                                         kCodes[slot] | (smooth ? InterSmoothEdge : 0));
+      EXPECT_TRUE(values == scene.throughKernel(function, {1, 2, 6, 7})) << name;
+      // Some points fall in the fringe of the region, which only the smooth-edge kernels blend.
+      if (smooth) {
+        EXPECT_FALSE(values == scene.template throughEntry<F>(entry, {1, 2, 6, 100}, kCodes[slot])) << name;
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry_model.h"
 #include "image/frame/clipping.h"
@@ -34,6 +35,18 @@ TEST(Smoothing, BlendsEveryChannelAndRoundsHalvesAwayFromZero) {
   expectEvenBlend<ElementType::k16s>(-10, -21, -16);
   expectEvenBlend<ElementType::k32f>(10, -21, -5.5);
   expectEvenBlend<ElementType::k64f>(10, 21, 15.5);
+  // The half is added before the truncation, and rounds a value one step below a half up to 1.
+  const double belowHalf = std::nextafter(0.5, 0.0);
+  TestImage<uint8_t> bytes({2, 1}, Layout::C1);
+  bytes(0, 0) = 1;
+  m6_ownpi_SmoothPel({bytes.pointer(), bytes.step(), {ElementType::k8u, Layout::C1}}, {0, 0}, {1, 0},
+                     belowHalf, 1 - belowHalf);
+  EXPECT_EQ(bytes(0, 0), 1);
+  TestImage<int16_t> signedValues({2, 1}, Layout::C1);
+  signedValues(0, 0) = -1;
+  m6_ownpi_SmoothPel({signedValues.pointer(), signedValues.step(), {ElementType::k16s, Layout::C1}}, {0, 0},
+                     {1, 0}, belowHalf, 1 - belowHalf);
+  EXPECT_EQ(signedValues(0, 0), -1);
 }
 
 /// A picture of 1 inside a parallelogram and 0 outside, smoothed, and read back untransposed. Its
@@ -112,6 +125,9 @@ TEST(Smoothing, ChangesOnlyPixelsOutsideTheOutlineAndInsideTheRegion) {
       {{{0, 3}, {8, 1}, {8, 5}, {0, 7}}},
       {{{1, 1}, {11, 3}, {11, 6}, {1, 4}}},
       {{{11, 0}, {11, 9}, {2, 9}, {6, 0}}},
+      // Its left edge, walked from its top, crosses row 6 one step left of column 2, the left side of the
+      // last region: the pixels there lie outside it.
+      {{{0x1.ce9049010ac96p+1, 0x1.1e494ba65da0bp-1}, {2, 6}, {7, 8}, {8, 1}}},
   };
   const Bounds boxes[] = {{0, 0, 11, 9}, {1, 1, 9, 8}, {2, 0, 8, 9}};
   int changed = 0;
@@ -184,6 +200,10 @@ TEST(Smoothing, BlendsEachCrossingOfEachSlantedEdgeInVertexOrder) {
       // Edges at 45 degrees are shallow.
       {{{4.5, 0.25}, {8.5, 4.25}, {4.5, 8.25}, {0.5, 4.25}}},
       {{{0.25, 2.5}, {11.5, 0.75}, {11, 7.5}, {0.75, 9.25}}},
+      // Edges that cross between the first two columns or rows, with the outer pixel in the second, whose
+      // weight is then 1 - r rounded.
+      {{{-3, 0.2}, {0.4, 0.2}, {0.1, 9.3}, {-3, 9.3}}},
+      {{{0.2, -3}, {9.3, -3}, {9.3, 0.1}, {0.2, 0.4}}},
   };
   test::Random random(19);
   while (quads.size() < 40) {

@@ -97,7 +97,8 @@ TEST(Warp, ReportsTheFirstFaultAndWritesNothing) {
        {[](Call& c) { c.images.pSrc = nullptr; }, [](Call& c) { c.images.pDst = nullptr; }}},
       {StatusBadSize,
        {[](Call& c) { c.images.srcSize.width = 0; }, [](Call& c) { c.images.srcRoi.y = -1; },
-        [](Call& c) { c.images.dstRoi.x = -1; }, [](Call& c) { c.images.dstRoi.height = 0; }}},
+        [](Call& c) { c.images.srcRoi.width = 0; }, [](Call& c) { c.images.dstRoi.x = -1; },
+        [](Call& c) { c.images.dstRoi.height = 0; }}},
       {StatusBadInterpolation,
        {[](Call& c) { c.code = InterLanczos; }, [](Call& c) { c.code = InterCubicBC; }}},
       {StatusNullPointer,
@@ -142,7 +143,23 @@ TEST(Warp, TheOtherDriversHaveStatusesOfTheirOwn) {
   EXPECT_EQ(m6_ownpi_WarpAffineBack(scene.images, kIdentity, InterLinear), StatusSingularMatrix);
   EXPECT_EQ(m6_ownpi_WarpAffineQ(scene.images, rectangle(0, 0, 8, 8), square, InterLinear),
             StatusNoQuadOverlap);
+  // Nothing covered outweighs a fourth corner that does not fit.
+  EXPECT_EQ(m6_ownpi_WarpAffineQ(scene.images, rectangle(0, 0, 8, 8),
+                                 {square[0], square[1], square[2], {1, 9}}, InterLinear),
+            StatusNoQuadOverlap);
   EXPECT_THAT(scene.dst.values(), Each(kBlank));
+}
+
+TEST(Warp, SmoothsNothingWhenItCoversNothing) {
+  // The image lies between rows 2 and 3, and its slanted sides cross every column between them.
+  const AffineCoeffs band{1, 0, 0, 0.05, 0.02, 2.3};
+  for (const Driver driver : {m6_ownpi_WarpAffine, warpRegionAsQuad}) {
+    Scene scene({10, 5}, {10, 5});
+    scene.dst.generate(ramp);
+    const std::vector<float> before = scene.dst.values();
+    EXPECT_EQ(driver(scene.images, band, InterLinear | InterSmoothEdge), StatusNoQuadOverlap);
+    EXPECT_EQ(scene.dst.values(), before);
+  }
 }
 
 TEST(Warp, AFourthCornerThatDoesNotFitOnlyWarns) {
