@@ -138,6 +138,12 @@ TEST(SceneRecords, BoxHoldsTheExtremesWhereverTheyAreAndPassesOverNaN) {
   }
   EXPECT_EQ(boxOf({})[0], FLT_MAX - FLT_MAX * 1e-4f);
   EXPECT_EQ(boxOf({0, 0, 0})[3], FLT_MIN * 1e-4f);
+
+  // A negative count reads no vertex and leaves the box inverted.
+  const GuardedArray<float> vertex(std::vector<float>{1, 2, 3});
+  BoundBox box{};
+  EXPECT_EQ(zelrSetBoundBox_32f(vertex.data(), -1, &box), StatusOk);
+  EXPECT_EQ(std::bit_cast<BoxWords>(box), std::bit_cast<BoxWords>(modelBox({})));
 }
 
 TEST(SceneRecords, BoxMatchesItsDefinitionOverAnyMagnitudeAndNaN) {
@@ -209,6 +215,19 @@ TEST(SceneRecords, AccelMarksTiesAlignedTrianglesAndThoseWithoutArea) {
       {{1, 1, 0}, {0, 1, 1}, {0, 0, 0}, 6},                     // |n_x| = |n_y| = |n_z|
       {{1, 0, 0}, {0, 1, 0}, {kNaN, kNaN, 1}, 6},               // NaN is not 0 and goes on
       {{1, 0, 0}, {0, 1, 0}, {0, 0, kInfinity}, 6},             // so does NaN from 0 x infinity
+      // n = (1 - 2^-53, 0, 2^-52 - 2^-105) and (1 - 2^-53, 2^-52 - 2^-105, 0), negated: the largest
+      // double below 2^-52 still counts as none.
+      {{0x1p-26f, 0x1p-53f, -0x1p26f}, {0x1p-52f, 0x1p-26f, -1}, {0, 0, 0}, 0x80000000u | 6},
+      {{0x1p-26f, -0x1p26f, 0x1p-53f}, {0x1p-52f, -1, 0x1p-26f}, {0, 0, 0}, 0x80000000u | 6},
+      // Edges of 49 m over n_k = 49, where m lies halfway between two floats: m times the reciprocal
+      // of 49 rounds to the other float, in each of the four edge fields and with k = y.
+      {{0x1.570002p+6f, 0x1.800006p+23f, 0}, {0x1.ep-20f, 1, 0}, {-0x1.3p-20f, 0, 0}, 0x80000000u | 33},
+      {{0x1.ep-20f, 1, 0}, {0x1.570002p+6f, 0x1.800006p+23f, 0}, {-0x1.3p-20f, 0, 0}, 0x80000000u | 33},
+      {{0x1.800006p+23f, 0x1.570002p+6f, 0}, {1, 0x1.ep-20f, 0}, {0, -0x1.3p-20f, 0}, 0x80000000u | 33},
+      {{1, 0x1.ep-20f, 0}, {0x1.800006p+23f, 0x1.570002p+6f, 0}, {0, -0x1.3p-20f, 0}, 0x80000000u | 33},
+      {{0x1.570002p+6f, 0, 0x1.800006p+23f}, {0x1.ep-20f, 0, 1}, {-0x1.3p-20f, 0, 0}, 0x80000000u | 18},
+      // So does n_v = 49 m over n_k = 49.
+      {{1, 0, 0x1.3p-21f}, {0, 49, -0x1.260002p+5f}, {0, 0, 0x1.3p-21f}, 33},
       // n_x times the reciprocal of n_z rounds to another float than n_x / n_z would.
       {{0x1.61969ap+0f, 0x1.f5e644p+0f, -0x1.6dacc0p-31f},
        {0, 0x1.37730ep+0f, 0x1.94a794p-1f},
@@ -245,6 +264,8 @@ TEST(SceneRecords, NormalsMatchTheirDefinitionForOddAndEvenCounts) {
   const float leg = 0x1p-13f, shorter = std::nextafter(leg, 0.0f);
   mesh.addTriangle({0, leg, 0}, {0, 0, leg}, {0, 0, 0});
   mesh.addTriangle({0, shorter, 0}, {0, 0, leg}, {0, 0, 0});
+  // n = (2^-26 - 2^-79, 1.25 x 2^-53, 0): the squared length rounds to the largest double below 2^-52.
+  mesh.addTriangle({0, -0x1p-79f, 1}, {0x1.4p-53f, -0x1p-26f, 0}, {0, -0x1p-79f, 0});
   // n_x / |n| rounds to another float when the squares are summed from the other end.
   mesh.addTriangle({0x1.294366p+0f, 0x1.761e2ap+2f, -0x1.c13bbap-23f}, {0, 0x1.a1899ep+0f, 0x1.929e32p+0f},
                    {0, 0, 0});
@@ -267,6 +288,7 @@ TEST(SceneRecords, NormalsMatchTheirDefinitionForOddAndEvenCounts) {
   }
   EXPECT_EQ(modelNormal({0, leg, 0}, {0, 0, leg}, {0, 0, 0}), (Vertex{1, 0, 0}));
   EXPECT_EQ(modelNormal({0, shorter, 0}, {0, 0, leg}, {0, 0, 0}), (Vertex{0, 0, 0}));
+  EXPECT_EQ(modelNormal({0, -0x1p-79f, 1}, {0x1.4p-53f, -0x1p-26f, 0}, {0, -0x1p-79f, 0}), (Vertex{0, 0, 0}));
 }
 
 }  // namespace

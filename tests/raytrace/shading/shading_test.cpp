@@ -183,6 +183,11 @@ TEST(RayGeneration, ReflectionSumsInTheOrderOfItsWidth) {
     const int last = block.len - 1;
     for (int k = 0; k < 3; ++k) d[k][last] = k == 2 ? 1.5f : 0, n[k][last] = k == 0 ? 0x1p-149f : k == 2;
     mask[last] = 0;
+    // 1 + (2^-24 + 2^-24) is 1 + 2^-23, while (1 + 2^-24) + 2^-24 is 1: the forms part at any length.
+    if (last > 0) {
+      for (int k = 0; k < 3; ++k) d[k][0] = k == 0 ? 1 : 0x1p-24f, n[k][0] = 1;
+      mask[0] = 0;
+    }
     ASSERT_EQ(zelrCastReflectionRay_32f(d.data(), mask, n.data(), out.data(), block.len), StatusOk);
     expectPlanes(out, block.len, [&](int k, int i) {
       const float s =
@@ -242,6 +247,8 @@ TEST(RayGeneration, ShadowRaysNeedAFacingOfATenthOfADegreeAndAPositiveProduct) {
                {-1, -kLeast, true},
                {-1, std::nextafter(-kLeast, 0.0f), false},
                {1, 0.001f, false},
+               {1, -0.001f, false},  // Neither test passes.
+               {0, 0, false},
                {-0.5f, -2, true},
                {0, 1, false},
                {-0.0f, 1, false},
@@ -290,6 +297,21 @@ TEST(RayGeneration, HitPointsMultiplyInTheOrderOfTheirWidth) {
         return mask[i] < 0 ? 0 : travel + (ownOrigins ? origin[k][i] : kPoint[k]);
       });
     });
+  }
+  // A travel of -0 from an origin of -0 ends at -0, one at a time and four wide, from either origin.
+  for (const int len : {1, 4}) {
+    const GuardedArray<float> zeros(std::vector<float>(len, -0.0f)), t(std::vector<float>(len, 1));
+    const GuardedArray<float> x(len), y(len), z(len);
+    const GuardedArray<RayMask> mask(len);
+    const float* planes[3] = {zeros.data(), zeros.data(), zeros.data()};
+    float* const out[3] = {x.data(), y.data(), z.data()};
+    const float origin[3] = {-0.0f, -0.0f, -0.0f};
+    for (const bool ownOrigins : {false, true}) {
+      ASSERT_EQ(ownOrigins ? zelrHitPoint3DEpsM0_32f_M(planes, planes, t.data(), mask.data(), out, len, 1)
+                           : zelrHitPoint3DEpsS0_32f_M(origin, planes, t.data(), mask.data(), out, len, 1),
+                StatusOk);
+      for (int i = 0; i < len; ++i) EXPECT_EQ(bits(x[i]) & bits(y[i]) & bits(z[i]), 0x80000000u) << len;
+    }
   }
 }
 
@@ -442,10 +464,12 @@ TEST(Shading, AttenuationTakesTheRootFromASquaredDistanceOf1) {
 
 TEST(Shading, NormalsTurnOnlyForAPositiveCosine) {
   const struct {
-    float d, n;  // All three components.
-    bool turns;
-  } cases[] = {{1, -0.0f, false}, {1, 0, false}, {0x1p-74f, 0x1p-74f, true}, {0x1p-76f, 0x1p-76f, false},
-               {-1, 1, false},    {1, 1, true},  {kNaN, 1, false},           {-kInfinity, -1, true}};
+    float d, n;  // All three components, but a normal's z is +0 where `zeroZ` says so.
+    bool turns, zeroZ = false;
+  } cases[] = {
+      {1, -0.0f, false},  {1, 0, false},       {0x1p-74f, 0x1p-74f, true}, {0x1p-76f, 0x1p-76f, false},
+      {-1, 1, false},     {1, 1, true},        {kNaN, 1, false},           {-kInfinity, -1, true},
+      {1, 1, true, true}, {1, -1, false, true}};
   forEachCaseRay(cases, [&](int len, const auto& at) {
     std::array<GuardedArray<float>, 3> d{GuardedArray<float>(len), GuardedArray<float>(len),
                                          GuardedArray<float>(len)};
@@ -454,17 +478,20 @@ TEST(Shading, NormalsTurnOnlyForAPositiveCosine) {
     const GuardedArray<RayMask> mask(len);
     const GuardedArray<float> out(len);
     for (int k = 0; k < 3; ++k) {
-      for (int i = 0; i < len; ++i) d[k][i] = at(i).d, n[k][i] = at(i).n;
+      for (int i = 0; i < len; ++i) d[k][i] = at(i).d, n[k][i] = k == 2 && at(i).zeroZ ? 0 : at(i).n;
     }
     const float* direction[3] = {d[0].data(), d[1].data(), d[2].data()};
     float* const normal[3] = {n[0].data(), n[1].data(), n[2].data()};
     ASSERT_EQ(zelrDotChangeNorm_32f_IM(direction, mask.data(), normal, out.data(), len), StatusOk);
     for (int i = 0; i < len; ++i) {
-      const float cosine = (at(i).d * at(i).n + at(i).d * at(i).n) + at(i).d * at(i).n;
+      const float nz = at(i).zeroZ ? 0 : at(i).n;
+      const float cosine = (at(i).d * at(i).n + at(i).d * at(i).n) + at(i).d * nz;
       EXPECT_EQ(cosine > 0, at(i).turns);
       EXPECT_EQ(bits(out[i]), bits(at(i).turns ? -cosine : cosine)) << "ray " << i;
-      for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(bits(n[k][i]), bits(at(i).turns ? -at(i).n : at(i).n)) << "ray " << i;
+      for (int k = 0; k < 3; ++k) {
+        const float before = k == 2 ? nz : at(i).n;
+        EXPECT_EQ(bits(n[k][i]), bits(at(i).turns ? -before : before)) << "ray " << i;  // -(+0) is -0.
+      }
     }
   });
 }
@@ -518,6 +545,8 @@ TEST(Shading, DivisionWarnsOfZeroDivisorsOnActiveRaysOnly) {
                {0, 0, 0, 0xffc00000, StatusDivideByZero},
                {kNaN, 0, 0, 0xffc00000, StatusDivideByZero},
                {1, kNaN, 0, bits(kNaN), StatusOk},
+               {0x1p-130f, 0x1p-149f, 0, bits(0x1p19f), StatusOk},  // A denormal divisor is not 0.
+               {-0.0f, 0, 0, 0xffc00000, StatusDivideByZero},
                {-3, 0, -1, 0, StatusOk}};
   for (const auto& c : cases) {
     for (const int ray : {2, 4}) {  // In the group of four, and in the tail.
@@ -528,6 +557,10 @@ TEST(Shading, DivisionWarnsOfZeroDivisorsOnActiveRaysOnly) {
       for (int i = 0; i < 5; ++i) EXPECT_EQ(bits(values[i]), i == ray ? c.quotient : bits(2)) << c.dividend;
     }
   }
+  float value = -3, zero = 0;
+  RayMask active = 0;
+  EXPECT_EQ(zelrDiv_32f_C1IM(&zero, &active, &value, 1), StatusDivideByZero);  // One ray, in no group.
+  EXPECT_EQ(value, -kInfinity);
   forEachBlock(3, [](Block& block) {
     const float* divisors = block.widePlane();
     const RayMask* mask = block.mask();
