@@ -261,6 +261,21 @@ TEST(CatmullRomReference, GivesTheWorkedWarpValues) {
   EXPECT_NEAR(referenceWarpValue("WarpAffine_CR_64f_C3", spike, 4, 8, nearFive, 0), 60, 1e-4);
 }
 
+TEST(CatmullRomReference, LimitsAWarpsFractionToOneBeyond2To24Columns) {
+  // From 2^24 on, floats hold only even integers. The point 2^24 + 1.75 has the origin 2^24 + 1, whose
+  // float is 2^24, and rounds itself to the float 2^24 + 2: the fraction would be 2, and is 1, so that
+  // column 2^24 + 2 alone counts. A fraction of 2 would weigh it -3 and write 0.
+  constexpr int32_t kColumn = (1 << 24) + 2, kWidth = kColumn + 2, kRows = 4;
+  const GuardedBytes src(size_t{kWidth} * kRows, Guard::After);  // Pages that are only read stay empty.
+  static_cast<uint8_t*>(src.data())[kWidth + kColumn] = 100;
+  uint8_t dst = 7;
+  const RowSpan span{0, 0};
+  const double invCoeffs[] = {1, 0, kColumn - 0.25, 0, 1, 1};
+  m6_ownpi_WarpAffine_CR_8u_C1(
+      {src.data(), &dst, kWidth, 1, 0, 0, &span, invCoeffs, kWidth - 1, kRows - 1, nullptr});
+  EXPECT_EQ(dst, 100);
+}
+
 /// Spans of every length from 0 to 9 at several starts, inside a destination 16 pixels wide.
 std::vector<RowSpan> spansOfEveryLength(int rows) {
   std::vector<RowSpan> spans;
