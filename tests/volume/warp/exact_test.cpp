@@ -133,6 +133,8 @@ const AffineCoeffs3D kWarpMatrices[] = {
     {{{10, 0, 0, -3}, {0, 2.5, 0, -0.5}, {0, 0, -5, 20}}},
     // Just below the integers, where the float fraction is 1, and just above them.
     {{{1, 0, 0, 0x1p-30}, {0, 1, 0, -0x1p-30}, {0, 0, 1, 0.5}}},
+    // Rows that keep to a source row's y but cross its planes.
+    {{{1, 0, 0, 0.5}, {0, 1, 0, 0}, {-0.25, 0, 1, 0.5}}},
     // Rows along source rows, which the warp samples by rows.
     {{{0.5, 0, 0, 0.25}, {0, 1, 0, -1}, {0, 0, 1, -1}}},
     {{{-0.25, 0, 0, 2.5}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
@@ -187,6 +189,29 @@ TYPED_TEST(ExactWarp, TakesEachVoxelsPointFromItsOwnIndexes) {
     ASSERT_TRUE(exact::warpAffine(src, kEverything, expected, dstRegion, tenths, InterNearest));
   }
   EXPECT_EQ(exact::difference(dst, expected), "");
+}
+
+TEST(ExactWarp, SumsEachPointInTheStatedOrder) {
+  // x = ((a01 Y + a03) + a02 Z) + a00 X lands exactly on a tie or a bound, which any other order misses
+  // by a step. The matrix is triangular, so that its inverse holds these tenths exactly.
+  GuardedVolume<uint8_t> src({8, 8, 8});
+  src.generate([](int x, int, int) { return 10 + x; });
+  const struct {
+    double a01, a02, a03;
+    int y, z;
+    Cuboid region;
+    int value;
+  } cases[] = {
+      {0.1, 0.3, 0.4, 2, 3, kEverything, 12},         // 1.5, not 1.4999999999999998
+      {0.1, 0.2, 0.3, 1, 3, {0, 0, 0, 2, 8, 8}, 11},  // 1, not 1.0000000000000002
+      {0.1, 0.1, 0.7, 1, 2, {1, 0, 0, 7, 8, 8}, 11},  // 1, not 0.9999999999999999
+  };
+  for (const auto& c : cases) {
+    const AffineCoeffs3D matrix{{{1, -c.a01, -c.a02, -c.a03}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    GuardedVolume<uint8_t> dst({1, 8, 8}, kBackground);
+    ASSERT_EQ(warpAffine(src, c.region, dst, {0, c.y, c.z, 1, 1, 1}, matrix, InterNearest), StatusOk);
+    EXPECT_EQ(dst(0, c.y, c.z), c.value) << c.a01 << ' ' << c.a02 << ' ' << c.a03;
+  }
 }
 
 TEST(ExactWarp, WritesAPointOnABoundButNotOneAStepBeyond) {
@@ -300,7 +325,7 @@ bool hasProportionalRows(const AffineCoeffs3D& m) {
 
 /// The status of a 32f warp that stops at the first test of the matrix or, if that passes, at the code.
 StatusCode preTestStatus(const AffineCoeffs3D& matrix) {
-  const GuardedVolume<float> src({4, 4, 4}), dst({2, 2, 2});
+  static const GuardedVolume<float> src({4, 4, 4}), dst({2, 2, 2});
   return zelrWarpAffine_32f_C1PV(src.planes(), src.size(), src.step(), kEverything, dst.planes(), dst.step(),
                                  dst.whole(), &matrix, 3);
 }
