@@ -23,6 +23,7 @@ constexpr Scene kExactScenes[] = {
     {"first plane", {5, 5, 5}, {0, 0, 0, 5, 5, 1}},
     {"one inner voxel", {6, 6, 6}, {2, 3, 4, 1, 1, 1}},
     {"two voxels each way", {7, 6, 6}, {3, 2, 1, 2, 2, 2}},
+    {"first two voxels each way", {6, 5, 6}, {0, 0, 0, 2, 2, 2}},
     {"from index 1", {7, 7, 7}, {1, 1, 1, 4, 5, 6}},
     {"four cubed", {4, 4, 4}, kEverything},
     {"four wide", {4, 6, 5}, kEverything},
