@@ -237,6 +237,46 @@ TEST(ExactWarp, WritesAPointOnABoundButNotOneAStepBeyond) {
   }
 }
 
+TEST(ExactWarp, FindsNoOverlapForARegionThatStartsOnAFarFace) {
+  // The last voxel along an axis is the last start that overlaps the source.
+  const GuardedVolume<uint8_t> src({5, 6, 7}, 1);
+  const Maps maps({2, 2, 2}, [](int, int, int) { return Point{1, 1, 1}; });
+  for (int axis = 0; axis < 3; ++axis) {
+    for (const int beyond : {0, 1}) {
+      Cuboid region{0, 0, 0, 9, 9, 9};
+      int32_t* start[] = {&region.x, &region.y, &region.z};
+      *start[axis] = std::array{5, 6, 7}[axis] - 1 + beyond;
+      const StatusCode status = beyond ? StatusNoVolumeOverlap : StatusOk;
+      GuardedVolume<uint8_t> dst({2, 2, 2}, kBackground);
+      EXPECT_EQ(warpAffine(src, region, dst, dst.whole(), kIdentity, InterNearest), status) << axis;
+      EXPECT_EQ(remap(src, region, maps, dst, InterNearest), status) << axis;
+    }
+  }
+}
+
+TEST(ExactWarp, RefusesOtherCodesAndRegionsThatStartBeforeTheSource) {
+  const GuardedVolume<uint8_t> src({5, 6, 7}, 1);
+  const Maps maps({2, 2, 2}, [](int, int, int) { return Point{1, 1, 1}; });
+  GuardedVolume<uint8_t> dst({2, 2, 2}, kBackground);
+  int32_t size = -1;
+  for (const int32_t code : {-1, 0, 3, 8, 16, InterLinear | 0x40000000}) {
+    EXPECT_EQ(warpAffine(src, kEverything, dst, dst.whole(), kIdentity, code), StatusBadInterpolation)
+        << code;
+    EXPECT_EQ(remap(src, kEverything, maps, dst, code), StatusBadInterpolation) << code;
+    EXPECT_EQ(zelrWarpAffineGetBufSize(kEverything, dst.whole(), 1, code, &size), StatusBadInterpolation);
+  }
+  for (const Cuboid region : {Cuboid{-1, 0, 0, 9, 9, 9}, Cuboid{0, -1, 0, 9, 9, 9}, Cuboid{0, 0, -1, 9, 9, 9},
+                              Cuboid{0, 0, 0, 9, 9, 0}, Cuboid{0, 0, 0, 9, 0, 9}, Cuboid{0, 0, 0, 0, 9, 9}}) {
+    EXPECT_EQ(warpAffine(src, region, dst, dst.whole(), kIdentity, InterLinear), StatusBadSize);
+    EXPECT_EQ(warpAffine(src, kEverything, dst, region, kIdentity, InterLinear), StatusBadSize);
+    EXPECT_EQ(remap(src, region, maps, dst, InterLinear), StatusBadSize);
+    EXPECT_EQ(zelrWarpAffineGetBufSize(region, dst.whole(), 1, InterLinear, &size), StatusBadSize);
+    EXPECT_EQ(zelrWarpAffineGetBufSize(dst.whole(), region, 1, InterLinear, &size), StatusBadSize);
+  }
+  EXPECT_EQ(size, -1);
+  EXPECT_THAT(dst.values(), testing::Each(kBackground));
+}
+
 /// One point of the remap of `src`, with old value kBackground.
 template <class T>
 T remapped(const GuardedVolume<T>& src, Point point, int32_t code, Cuboid region = kEverything) {
