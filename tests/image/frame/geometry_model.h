@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -100,10 +101,15 @@ inline Map rectangleTransform(int32_t x0, int32_t y0, int32_t x1, int32_t y1, co
   return {c, d > 0};
 }
 
+/// The x and y steps from corner 0 to corner 1 and from corner 1 to corner 2: x10, x21, y10, y21.
+inline std::array<double, 4> firstEdges(const Quadrangle& q) {
+  return {q[1].x - q[0].x, q[2].x - q[1].x, q[1].y - q[0].y, q[2].y - q[1].y};
+}
+
 /// The quadrangle warp's forward map, which takes the first three corners of `q` onto those of `p`.
 inline AffineCoeffs quadrangleForward(const Quadrangle& q, const Quadrangle& p) {
-  const double sx10 = q[1].x - q[0].x, sx21 = q[2].x - q[1].x, sy10 = q[1].y - q[0].y, sy21 = q[2].y - q[1].y;
-  const double dx10 = p[1].x - p[0].x, dx21 = p[2].x - p[1].x, dy10 = p[1].y - p[0].y, dy21 = p[2].y - p[1].y;
+  const auto [sx10, sx21, sy10, sy21] = firstEdges(q);
+  const auto [dx10, dx21, dy10, dy21] = firstEdges(p);
   const double r = 1 / (sx10 * sy21 - sx21 * sy10);
   AffineCoeffs a{};
   a.c00 = (sy21 * dx10 - sy10 * dx21) * r;
@@ -117,8 +123,8 @@ inline AffineCoeffs quadrangleForward(const Quadrangle& q, const Quadrangle& p) 
 
 /// The quadrangle warp's backward map, which takes the first three corners of `p` onto those of `q`.
 inline Map quadrangleBack(const Quadrangle& q, const Quadrangle& p) {
-  const double sx10 = q[1].x - q[0].x, sx21 = q[2].x - q[1].x, sy10 = q[1].y - q[0].y, sy21 = q[2].y - q[1].y;
-  const double dx10 = p[1].x - p[0].x, dx21 = p[2].x - p[1].x, dy10 = p[1].y - p[0].y, dy21 = p[2].y - p[1].y;
+  const auto [sx10, sx21, sy10, sy21] = firstEdges(q);
+  const auto [dx10, dx21, dy10, dy21] = firstEdges(p);
   const double e = 1 / (dx10 * dy21 - dx21 * dy10);
   AffineCoeffs b{};
   b.c00 = (dy21 * sx10 - dy10 * sx21) * e;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry_model.h"
 #include "image/frame/spans.h"
 #include "image/frame/warp.h"
 #include "support/random.h"
@@ -74,21 +75,6 @@ AffineCoeffs forwardDriversInverse(const AffineCoeffs& m, Bounds region) {
   a.c11 = (p1.x - p0.x) * o;
   a.c12 = (region.yMin - p0.x * a.c10) - p0.y * a.c11;
   return a;
-}
-
-/// The map that takes the first three corners of `p` onto those of `q`.
-AffineCoeffs quadDriversInverse(const Quadrangle& q, const Quadrangle& p) {
-  const double sx10 = q[1].x - q[0].x, sx21 = q[2].x - q[1].x, sy10 = q[1].y - q[0].y, sy21 = q[2].y - q[1].y;
-  const double dx10 = p[1].x - p[0].x, dx21 = p[2].x - p[1].x, dy10 = p[1].y - p[0].y, dy21 = p[2].y - p[1].y;
-  const double e = 1 / (dx10 * dy21 - dx21 * dy10);
-  AffineCoeffs b{};
-  b.c00 = (dy21 * sx10 - dy10 * sx21) * e;
-  b.c01 = (sx21 * dx10 - sx10 * dx21) * e;
-  b.c02 = q[2].x - b.c00 * p[2].x - b.c01 * p[2].y;
-  b.c10 = (dy21 * sy10 - dy10 * sy21) * e;
-  b.c11 = (dx10 * sy21 - dx21 * sy10) * e;
-  b.c12 = q[2].y - p[2].x * b.c10 - p[2].y * b.c11;
-  return b;
 }
 
 enum class Verdict { MustNotWrite, MustWrite, Either };
@@ -157,7 +143,7 @@ Outcome warpConstant(const Case& c, Bounds region, int32_t code) {
       const Quadrangle srcQuad = srcQuadOf(c, region);
       const Quadrangle dstQuad = mapped(c.coeffs, srcQuad);
       outcome.status = m6_ownpi_WarpAffineQ(images, srcQuad, dstQuad, code);
-      outcome.back = quadDriversInverse(srcQuad, dstQuad);
+      outcome.back = model::quadrangleBack(srcQuad, dstQuad).coeffs;
       break;
     }
   }

@@ -467,10 +467,10 @@ inline void tracePacketNearest(const TraceContext& scene, const std::vector<Test
   }
 }
 
-inline Hits packetNearest(const TraceContext& scene, const std::vector<TestRay>& rays, int width,
-                          Query query) {
-  Hits out = untouchedHits(rays, 1);
-  std::fill(out.triangle.begin(), out.triangle.end(), -1);
+/// Calls trace on every packet of each tile of 16 rays that holds a ray with a positive bound; the
+/// nearest-hit and layered walks skip the other tiles whole.
+template <class Trace>
+void forEachPacketOfLiveTiles(const std::vector<TestRay>& rays, int width, Trace trace) {
   const int tiles = static_cast<int>(rays.size()) / 16;
   for (int tile = 0; tile < tiles; ++tile) {
     const auto packets = packetsOf(rays, width, tile, [](int) { return true; });
@@ -479,8 +479,16 @@ inline Hits packetNearest(const TraceContext& scene, const std::vector<TestRay>&
       for (const int ray : packet.rays) anyPositive |= 0 < rays[ray].bound;
     }
     if (anyPositive)
-      for (const Packet& packet : packets) tracePacketNearest(scene, rays, query, packet, out);
+      for (const Packet& packet : packets) trace(packet);
   }
+}
+
+inline Hits packetNearest(const TraceContext& scene, const std::vector<TestRay>& rays, int width,
+                          Query query) {
+  Hits out = untouchedHits(rays, 1);
+  std::fill(out.triangle.begin(), out.triangle.end(), -1);
+  forEachPacketOfLiveTiles(
+      rays, width, [&](const Packet& packet) { tracePacketNearest(scene, rays, query, packet, out); });
   return out;
 }
 
@@ -562,16 +570,8 @@ inline void tracePacketLayers(const TraceContext& scene, const std::vector<TestR
 inline Hits packetLayers(const TraceContext& scene, const std::vector<TestRay>& rays, int width, int layers) {
   Hits out = untouchedHits(rays, layers);
   std::fill(out.triangle.begin(), out.triangle.end(), -1);
-  const int tiles = static_cast<int>(rays.size()) / 16;
-  for (int tile = 0; tile < tiles; ++tile) {
-    const auto packets = packetsOf(rays, width, tile, [](int) { return true; });
-    bool anyPositive = false;
-    for (const Packet& packet : packets) {
-      for (const int ray : packet.rays) anyPositive |= 0 < rays[ray].bound;
-    }
-    if (anyPositive)
-      for (const Packet& packet : packets) tracePacketLayers(scene, rays, packet, layers, out);
-  }
+  forEachPacketOfLiveTiles(
+      rays, width, [&](const Packet& packet) { tracePacketLayers(scene, rays, packet, layers, out); });
   return out;
 }
 
