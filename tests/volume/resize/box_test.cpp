@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "support/guarded.h"
 #include "support/random.h"
 #include "support/test_core.h"
 #include "zelrt.h"
@@ -52,19 +53,29 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
     if (c.status != StatusOk) continue;
     EXPECT_EQ(std::tuple(box.y, box.z, box.height, box.depth), std::tuple(3, 8, 6, 12));
   }
-  // Any one axis without a voxel centre empties the box.
-  for (int axis = 0; axis < 3; ++axis) {
-    std::array factors{2.0, 2.0, 2.0};
-    factors[axis] = 0.01;
-    Cuboid box{kKept, kKept, kKept, kKept, kKept, kKept};
-    EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, factors[0], factors[1], factors[2], 1, 1, 1, InterLinear),
-              StatusEmptyResult)
-        << axis;
-    EXPECT_EQ(box.x + box.y + box.z + box.width + box.height + box.depth, 6 * kKept) << axis;
+  // Any one axis decides: without a voxel centre the box is empty, a factor of 0 or less is refused, and
+  // a shift that is not a number leaves no centre.
+  const std::tuple<double, double, StatusCode> axisCases[] = {{0.01, 1, StatusEmptyResult},
+                                                              {0, 1, StatusBadFactor},
+                                                              {-1, 1, StatusBadFactor},
+                                                              {2, kNaN, StatusEmptyResult}};
+  for (const auto& [factor, shift, status] : axisCases) {
+    for (int axis = 0; axis < 3; ++axis) {
+      std::array factors{2.0, 2.0, 2.0}, shifts{1.0, 1.0, 1.0};
+      factors[axis] = factor;
+      shifts[axis] = shift;
+      Cuboid box{kKept, kKept, kKept, kKept, kKept, kKept};
+      EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, factors[0], factors[1], factors[2], shifts[0], shifts[1],
+                                    shifts[2], InterLinear),
+                status)
+          << axis << ' ' << factor << ' ' << shift;
+      EXPECT_EQ(box.x + box.y + box.z + box.width + box.height + box.depth, 6 * kKept) << axis;
+    }
   }
   Cuboid box;
   EXPECT_EQ(zelrGetResizeCuboid(kInvalid, nullptr, 0, 0, 0, 0, 0, 0, 3), StatusNullPointer);
   EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 1, 1, 0, 0, 0, 3), StatusBadInterpolation);
+  EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 0, 1, 0, 0, 0, 3), StatusBadFactor);  // Before the code.
 }
 
 TEST(ResizeBufSize, FollowsTheExtentsTheMethodAndTheThreadCount) {
@@ -126,6 +137,24 @@ TEST(ResizeArguments, AreCheckedInOrderBeforeAnythingIsTouched) {
               c.status)
         << &c - cases;
   }
+  // Each axis's factor and shift is checked on its own, before the volumes are touched.
+  GuardedVolume<uint8_t> source({4, 4, 4}, 9), target({4, 4, 4}, 7);
+  GuardedArray<uint8_t> scratch(1 << 16);
+  const double nan = kNaN;
+  for (const auto& [factor, shift] : {std::pair(0.0, 0.0), std::pair(-1.0, 0.0), std::pair(nan, 0.0),
+                                      std::pair(1.0, nan)}) {
+    for (int axis = 0; axis < 3; ++axis) {
+      std::array factors{1.0, 1.0, 1.0}, shifts{0.0, 0.0, 0.0};
+      factors[axis] = factor;
+      shifts[axis] = shift;
+      EXPECT_EQ(zelrResize_8u_C1PV(source.planes(), source.size(), source.step(), kBox, target.planes(),
+                                   target.step(), kBox, factors[0], factors[1], factors[2], shifts[0],
+                                   shifts[1], shifts[2], InterLinear, scratch.data()),
+                StatusBadFactor)
+          << axis << ' ' << factor << ' ' << shift;
+    }
+  }
+  EXPECT_EQ(target(3, 3, 3), 7);
   const auto withNoSize = [](uint8_t* const* src, uint8_t* const* dst, uint8_t* buffer) {
     return zelrResize_8u_C1PV(src, {4, 0, 4}, 4, kBox, dst, 4, kBox, 1, 1, 1, 0, 0, 0, InterLinear, buffer);
   };

@@ -177,6 +177,57 @@ TYPED_TEST(Resize, ReadsOnlyTheSourceForAbsurdMappings) {
   }
 }
 
+TEST(ResizeBytes, ClampsAnAbsurdPositionToJustPastTheSource) {
+  // The one centre lies some 50 columns past the source, so its position is held at 5 with fraction 0:
+  // every tap is column 4. Held at 4, the first tap would be column 3 with weight 1/6.
+  const Case c{{5, 3, 3}, {{1e-12, 1, 1}, {0.5 - 5e-11, 0, 0}}, {0, 0, 0, 1, 3, 3}};
+  GuardedVolume<uint8_t> src(c.srcSize), dst(c.dstSize(), kUntouched);
+  src.generate([](int x, int, int) { return x == 4 ? 240 : 0; });
+  for (const int32_t method : {InterLinear, InterBSpline, InterCubicBC}) {
+    ASSERT_EQ(resize(src, dst, c, method), StatusOk);
+    dst.forEach([&](int x, int y, int z) { EXPECT_EQ(dst(x, y, z), 240) << method << ' ' << y << ' ' << z; });
+  }
+}
+
+TEST(ResizeSteps, RoundAStepThatIsNotWholeVoxelsDown) {
+  // A row step of -(pitch - 1) voxels less one byte holds whole voxels of -pitch: it rounds down, not
+  // toward zero. A positive step with a byte to spare rounds down to the pitch as well.
+  constexpr int32_t kPitch = 7;
+  const auto copiesWithRowStep = [](auto voxel, int32_t sign) {
+    using T = decltype(voxel);
+    constexpr auto size = static_cast<int32_t>(sizeof(T));
+    std::vector<T> src(3 * kPitch * 3), dst(src.size(), kUntouched);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<T>(i % 97);
+    const int32_t firstRow = sign < 0 ? 2 * kPitch : 0;
+    const int32_t step = sign * kPitch * size + (sign < 0 ? 1 : size - 1);
+    const T* srcPlanes[3];
+    T* dstPlanes[3];
+    for (int z = 0; z < 3; ++z) {
+      srcPlanes[z] = src.data() + z * 3 * kPitch + firstRow;
+      dstPlanes[z] = dst.data() + z * 3 * kPitch + firstRow;
+    }
+    GuardedArray<uint8_t> work(1 << 16);
+    const Cuboid box{0, 0, 0, 5, 3, 3};
+    for (const int32_t method : {InterNearest, InterLinear, InterCatmullRom}) {
+      ASSERT_EQ(kPlaneResize<T>(srcPlanes, {5, 3, 3}, step, box, dstPlanes, step, box, 1, 1, 1, 0, 0, 0, method,
+                                work.data()),
+                StatusOk);
+      for (int z = 0; z < 3; ++z) {
+        for (int y = 0; y < 3; ++y) {
+          for (int x = 0; x < 5; ++x) {
+            const ptrdiff_t at = z * 3 * kPitch + firstRow + sign * y * kPitch + x;
+            EXPECT_EQ(dst[at], src[at]) << sizeof(T) << ' ' << sign << ' ' << method << ' ' << x << y << z;
+          }
+        }
+      }
+    }
+  };
+  for (const int32_t sign : {-1, 1}) {
+    copiesWithRowStep(uint16_t{}, sign);
+    copiesWithRowStep(float{}, sign);
+  }
+}
+
 /// A volume whose planes are constants.
 template <class T>
 GuardedVolume<T> constantPlanes(VolumeSize size, const std::vector<T>& values) {
@@ -188,10 +239,13 @@ GuardedVolume<T> constantPlanes(VolumeSize size, const std::vector<T>& values) {
 TEST(ResizeRounding, AppliesEachRuleAtItsTie) {
   // With factors 1 the last column and row form the frame, and box plane 1 blends source planes 0 and 1.
   // The frame adds 0.5000001 in doubles before it truncates; the interior truncates at once.
-  for (const double shift : {0.50000003, 0.50000006}) {  // Fractions 0.49999997 and 0.49999994.
+  // Fractions 0.49999997 and 0.49999994, then 0.5 less 3 and 4 float steps: the last two put the frame's
+  // half within a float step of the tie, on either side.
+  for (const auto& [shift, frame] : {std::pair(0.50000003, 1), std::pair(0.50000006, 1),
+                                     std::pair(0x1.000003p-1, 1), std::pair(0x1.000004p-1, 0)}) {
     const Case c{{9, 3, 2}, {{1, 1, 1}, {0, 0, shift}}, {0, 0, 0, 9, 3, 3}};
     const auto dst = resizeLikeModel(constantPlanes<uint16_t>(c.srcSize, {0, 1}), c, InterLinear);
-    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(1, 1, 0)) << shift;
+    EXPECT_EQ(std::tuple(dst(8, 0, 1), dst(0, 2, 1), dst(0, 0, 1)), std::tuple(frame, frame, 0)) << shift;
   }
   {
     // A fraction of exactly 0 leaves the lower plane's value, however small it is next to the upper one.
@@ -257,6 +311,16 @@ TEST(ResizeFloats, RefusesToShareOutABufferThatHasNoSize) {
                                dst.origin(), dst.step(), dst.planeStep(), {0, 0, 0, 4096, 4096, 16}, 1, 1, 1,
                                0, 0, 0, InterCubic, work.data()),
             StatusBadSize);
+  // A box too thin to share out runs on the calling thread, whatever the size of the destination region.
+  GuardedVolume<float> thin({15, 16, 16}, 1, {.oneBlock = true});
+  int32_t size = 0;
+  ASSERT_EQ(zelrResizeGetBufSize(thin.whole(), thin.whole(), 1, InterCubic, &size), StatusOk);
+  GuardedArray<uint8_t> enough(size);
+  EXPECT_EQ(zelrResize_32f_C1V(thin.origin(), thin.size(), thin.step(), thin.planeStep(), thin.whole(),
+                               dst.origin(), dst.step(), dst.planeStep(), {0, 0, 0, 4096, 4096, 16}, 1, 1, 1, 0,
+                               0, 0, InterCatmullRom, enough.data()),
+            StatusOk);
+  EXPECT_EQ(std::tuple(dst(0, 0, 0), dst(14, 15, 15), dst(15, 15, 15)), std::tuple(1, 1, 0));
 }
 
 TEST(ResizeBytes, ReachesRowsAndPlanesBeyondTwoGibibytes) {
