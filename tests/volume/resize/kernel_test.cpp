@@ -103,6 +103,40 @@ TEST(ResizeKernels, FixedPointColumnsAreExactAtExtremeWeightsAndSamples) {
   }
 }
 
+TEST(ResizeKernels, FixedPointRowsAreExactInEveryLane) {
+  // On a ramp the taps differ by 1, so an odd column's sum ends in 0x80 and its half decides the sample.
+  constexpr int kCount = 45;
+  test::Random random;
+  std::vector<LinearWeightPair> weights(kCount);
+  for (int u = 0; u < kCount; ++u) {
+    const auto w = static_cast<int16_t>(u % 2 ? 128 + 256 * random.between(0, 63) : random.between(0, 16384));
+    weights[u] = {static_cast<int16_t>(16384 - w), w};
+  }
+  for (const int spread : {1, 2}) {  // Taps within one window a step, or two.
+    std::vector<int32_t> xIndex(kCount);
+    for (int u = 0; u < kCount; ++u) xIndex[u] = u * spread + u / 3;
+    const int32_t width = xIndex.back() + 2;
+    std::vector<uint8_t> ramp(width);
+    for (int32_t i = 0; i < width; ++i) ramp[i] = static_cast<uint8_t>(i);
+    for (const auto& row : {ramp, random.values<uint8_t>(width)}) {
+      const GuardedArray<uint8_t> src(row);
+      GatherStep steps[Gather<uint8_t, 2>::kShape.stepsFor(kCount)];
+      for (const bool planned : {false, true}) {
+        Columns columns{xIndex.data(), kCount};
+        if (planned) columns = planGather(columns, Gather<uint8_t, 2>::kShape, width, steps);
+        EXPECT_EQ(columns.windows, planned ? spread : 0);
+        GuardedArray<int16_t> out(kCount);
+        m6_ownpi_RowLinear8pl(src.data(), columns, weights.data(), out.data());
+        for (int u = 0; u < kCount; ++u) {
+          const int32_t i = xIndex[u];
+          ASSERT_EQ(out[u], (src[i] * weights[u].w0 + src[i + 1] * weights[u].w1 + 128) >> 8)
+              << spread << ' ' << planned << ' ' << u;
+        }
+      }
+    }
+  }
+}
+
 TEST(ResizeKernels, PixelRowsBlendEachChannel) {
   const LinearWeightPair weights[] = {{16384, 0}, {12288, 4096}, {1, 16383}};
   for (const auto& [pixelBytes, channels] : {std::pair(3, 3), std::pair(4, 3), std::pair(4, 4)}) {

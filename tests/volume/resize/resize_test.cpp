@@ -141,6 +141,10 @@ TYPED_TEST(Resize, MatchesTheModel) {
       // The linear taps of eight bytes, or of four words, that span 16 bytes and one voxel more.
       {"taps one voxel past a vector, bytes", {{60, 3, 2}, {{0.4667, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
       {"taps one voxel past a vector, words", {{60, 3, 2}, {{0.42862, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
+      // Every third position is a whole number only if the offset is the shift divided by the factor;
+      // times the scale it lands a double step below, on the tap before with a fraction of 1.
+      {"offsets one double step from a whole position",
+       {{20, 20, 20}, {{3, 3, 3}, {-37, -37, -37}}, {0, 0, 0, 13, 13, 13}}},
   };
   for (const auto& [name, c] : cases) {
     SCOPED_TRACE(name);
