@@ -139,14 +139,16 @@ TEST(ResizeKernels, FixedPointRowsAreExactInEveryLane) {
 
 TEST(ResizeKernels, PixelRowsBlendEachChannel) {
   const LinearWeightPair weights[] = {{16384, 0}, {12288, 4096}, {1, 16383}};
-  for (const auto& [pixelBytes, channels] : {std::pair(3, 3), std::pair(4, 3), std::pair(4, 4)}) {
+  // Any channel count but 4 means 3-byte pixels; the second member always takes four channels.
+  const std::tuple<int32_t, int, int> cases[] = {{3, 3, 3}, {4, 4, 3}, {4, 4, 4}, {5, 3, 3}, {1, 3, 3}};
+  for (const auto& [nChannels, pixelBytes, channels] : cases) {
     const GuardedArray<uint8_t> src(test::Random().values<uint8_t>(4 * pixelBytes));
     const int32_t xIndex[] = {0, 0, 2 * pixelBytes};
     GuardedArray<int16_t> out(3 * channels);
     if (channels == 4) {
       m6_ownpi_RowLinear8px4(src.data(), 3, xIndex, weights, out.data());
     } else {
-      m6_ownpi_RowLinear8px(src.data(), 3, pixelBytes, xIndex, weights, out.data());
+      m6_ownpi_RowLinear8px(src.data(), 3, nChannels, xIndex, weights, out.data());
     }
     for (int i = 0; i < 3 * channels; ++i) {
       const auto [w0, w1] = weights[i / channels];
