@@ -327,6 +327,25 @@ TEST(ResizeFloats, RefusesToShareOutABufferThatHasNoSize) {
   EXPECT_EQ(std::tuple(dst(0, 0, 0), dst(14, 15, 15), dst(15, 15, 15)), std::tuple(1, 1, 0));
 }
 
+TEST(ResizeFloats, GivesEachThreadItsShareOfABufferBeyondOneGibibyte) {
+  // The buffer is sized for a large destination region, of which the box fills a corner. The share of
+  // every thread past the second starts beyond 2^31 bytes once multiplied by its number.
+  if (sizeof(void*) < 8) GTEST_SKIP();
+  const ScopedThreadCount team(8);
+  const Cuboid region{0, 0, 0, 4096, 2048, 16};
+  int32_t size = 0;
+  ASSERT_EQ(zelrResizeGetBufSize(region, region, 1, InterCatmullRom, &size), StatusOk);
+  ASSERT_GT(size, 1 << 30);
+  GuardedArray<uint8_t> work(size);  // Only the start of each share is written.
+  const auto src = randomVolume<float>({16, 16, 16}, {.oneBlock = true});
+  GuardedVolume<float> dst({16, 16, 16}, 0, {.oneBlock = true});
+  ASSERT_EQ(zelrResize_32f_C1V(src.origin(), src.size(), src.step(), src.planeStep(), src.whole(), dst.origin(),
+                               dst.step(), dst.planeStep(), region, 1, 1, 1, 0, 0, 0, InterCatmullRom,
+                               work.data()),
+            StatusOk);
+  dst.forEach([&](int x, int y, int z) { ASSERT_TRUE(sameBits(dst(x, y, z), src(x, y, z))) << x << y << z; });
+}
+
 TEST(ResizeBytes, ReachesRowsAndPlanesBeyondTwoGibibytes) {
   if (sizeof(void*) < 8) GTEST_SKIP();
   constexpr int32_t kFar = 1 << 30, kNear = 8;
