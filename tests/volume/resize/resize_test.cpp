@@ -182,8 +182,8 @@ TYPED_TEST(Resize, ReadsOnlyTheSourceForAbsurdMappings) {
 }
 
 TEST(ResizeBytes, ClampsAnAbsurdPositionToJustPastTheSource) {
-  // The one centre lies some 50 columns past the source, so its position is held at 5 with fraction 0:
-  // every tap is column 4. Held at 4, the first tap would be column 3 with weight 1/6.
+  // The one centre maps some 45 columns past the source, so its position is held at 5 with fraction 0:
+  // every tap is column 4. Held at 4, the first tap would be column 3, with weight 1/6 for B-splines.
   const Case c{{5, 3, 3}, {{1e-12, 1, 1}, {0.5 - 5e-11, 0, 0}}, {0, 0, 0, 1, 3, 3}};
   GuardedVolume<uint8_t> src(c.srcSize), dst(c.dstSize(), kUntouched);
   src.generate([](int x, int, int) { return x == 4 ? 240 : 0; });
@@ -194,8 +194,8 @@ TEST(ResizeBytes, ClampsAnAbsurdPositionToJustPastTheSource) {
 }
 
 TEST(ResizeSteps, RoundAStepThatIsNotWholeVoxelsDown) {
-  // A row step of -(pitch - 1) voxels less one byte holds whole voxels of -pitch: it rounds down, not
-  // toward zero. A positive step with a byte to spare rounds down to the pitch as well.
+  // A row step of -7 voxels and one byte (-13 bytes for words) is -7 whole voxels rounded down, and -6
+  // rounded toward zero. A positive step with bytes to spare rounds down to the pitch as well.
   constexpr int32_t kPitch = 7;
   const auto copiesWithRowStep = [](auto voxel, int32_t sign) {
     using T = decltype(voxel);
