@@ -139,6 +139,8 @@ const AffineCoeffs3D kWarpMatrices[] = {
     // Rows along source rows, which the warp samples by rows.
     {{{0.5, 0, 0, 0.25}, {0, 1, 0, -1}, {0, 0, 1, -1}}},
     {{{-0.25, 0, 0, 2.5}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
+    // Along source rows, with y and z a double step short of a tie whose float is the tie itself.
+    {{{0.5, 0, 0, 0}, {0, 1, 0, -0.5 + 0x1p-30}, {0, 0, 1, 0.5 + 0x1p-30}}},
 };
 
 template <class T>
@@ -167,13 +169,18 @@ TYPED_TEST(ExactWarp, MatchesTheModelOnAnyTeam) {
   const Scene scene{"inner region", {12, 11, 10}, {1, 2, 1, 9, 8, 8}};
   const auto src = sourceFor<TypeParam>(scene.size, 9);
   const AffineCoeffs3D& matrix = kWarpMatrices[0];
-  for (const Cuboid dstRegion : {Cuboid{1, 0, 2, 16, 16, 17}, Cuboid{0, 1, 3, 16, 15, 16}}) {
+  // Two threads share 33 planes in runs of two, the last of them cut to one plane.
+  const struct {
+    int32_t threads;
+    Cuboid dstRegion;
+  } cases[] = {{4, {1, 0, 2, 16, 16, 17}}, {4, {0, 1, 3, 16, 15, 16}}, {2, {0, 0, 1, 16, 16, 33}}};
+  for (const auto& [threads, dstRegion] : cases) {
     for (const int32_t code : {InterNearest, InterLinear, InterCubicBC}) {
-      const ScopedThreadCount team(4);
-      GuardedVolume<TypeParam> dst({17, 17, 20}, kBackground), expected(dst.size(), kBackground);
+      const ScopedThreadCount team(threads);
+      GuardedVolume<TypeParam> dst({17, 17, 35}, kBackground), expected(dst.size(), kBackground);
       ASSERT_EQ(warpAffine(src, scene.region, dst, dstRegion, matrix, code), StatusOk);
       ASSERT_TRUE(exact::warpAffine(src, scene.region, expected, dstRegion, matrix, code));
-      EXPECT_EQ(exact::difference(dst, expected), "") << dstRegion.height << ' ' << code;
+      EXPECT_EQ(exact::difference(dst, expected), "") << dstRegion.height << ' ' << threads << ' ' << code;
     }
   }
 }
@@ -297,6 +304,27 @@ TEST(ExactRemap, GivesTheWorkedValues) {
   spike(1, 3, 3) = 0;
   EXPECT_EQ(remapped(spike, {1 + kFraction, 3, 3}, InterCubic), 0);
 
+  // Just below a half the border path's sum stays below the next integer in doubles, though in floats
+  // it would round up to it.
+  const struct {
+    int32_t code;
+    float fraction;
+    uint16_t voxel;
+    float value;
+    uint16_t result;
+  } nearHalves[] = {
+      {InterCubic, 0x1.c7b9fcp-2f, 1, 0.499999851f, 0},
+      {InterCubic, 0x1.5a1a5p-1f, 2, 1.49999988f, 1},
+      {InterCubic, 0x1.8770d6p-1f, 3, 2.49999976f, 2},
+      {InterCatmullRom, 0x1.4961ep-1f, 2, 1.49999988f, 1},
+  };
+  for (const auto& c : nearHalves) {
+    GuardedVolume<uint16_t> one({6, 6, 6});
+    one(1, 3, 3) = c.voxel;
+    ASSERT_EQ(exact::weightsOf(c.code, c.fraction)[2] * c.voxel, c.value) << c.fraction;
+    EXPECT_EQ(remapped(one, {c.fraction, 3, 3}, c.code), c.result) << c.fraction;
+  }
+
   // Ties: trilinear rounds to even; the cubic rounds to even inside, up at a border.
   GuardedVolume<uint8_t> steps({6, 6, 6});
   steps.generate([](int x, int, int) { return std::array{2, 2, 2, 3, 3, 4}[x]; });
@@ -407,6 +435,12 @@ TEST(WarpMatrix, RefusesRowsThatAreProportionalToTheLastTolerance) {
       {withRows({2, 3, 4}, {4, 6.5, 8}), false},
       {withRows({2, 3, 4}, {4.5, 6, 8}), false},
       {withRows({0, 0, 0}, {7, 8, 9}), true},
+      // Relative to the first product, not the second: 5e5 / 5e15 is 1e-10, 5e5 / (5e15 - 5e5) is above it.
+      {withRows({0, 5e15, 5e15 - 5e5}, {0, 1, 1}), true},
+      {withRows({0, 5e15 - 5e5, 5e15}, {0, 1, 1}), false},
+      // The second and the third minor with a first product of 0 and a second of 1e-10.
+      {withRows({0, 0, 1}, {1e-10, 0, 0}), true},
+      {withRows({0, 1, 0}, {1e-10, 0, 0}), true},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(hasProportionalRows(c.matrix), c.proportional) << &c - cases;

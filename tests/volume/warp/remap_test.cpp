@@ -101,6 +101,32 @@ TEST(VolumeRemap, KeepsToARegionWhoseBoundsHaveNoFloat) {
   EXPECT_THAT(dst.values(), testing::ElementsAre(kBackground, 5, kBackground));
 }
 
+TEST(VolumeRemap, ShiftsTheStepToElementsRoundingDown) {
+  // A step of -2n + 1 bytes is -n 16-bit elements, and -4n + 1 bytes -n floats: the shift rounds toward
+  // minus infinity, where a division would give -n + 1. The warp converts it in the same way.
+  const auto copies = [](auto zero) {
+    using T = decltype(zero);
+    const auto src = noise<T>({5, 4, 3}, {.rowPadding = 2, .reversed = true});
+    const int32_t step = src.step() + 1;
+    const Maps maps(src.size(), [](int x, int y, int z) { return Point{1.0 * x, 1.0 * y, 1.0 * z}; });
+    GuardedVolume<T> remapped(src.size(), kBackground), warped(src.size(), kBackground);
+    const auto remapEntry = std::get<sizeof(T) / 4>(std::tuple(&zelrRemap_16u_C1PV, &zelrRemap_32f_C1PV));
+    const auto warpEntry =
+        std::get<sizeof(T) / 4>(std::tuple(&zelrWarpAffine_16u_C1PV, &zelrWarpAffine_32f_C1PV));
+    EXPECT_EQ(remapEntry(src.planes(), src.size(), step, kEverything, maps.x.planes(), maps.y.planes(),
+                         maps.z.planes(), maps.x.step(), remapped.planes(), remapped.step(), remapped.size(),
+                         InterNearest),
+              StatusOk);
+    EXPECT_EQ(warpEntry(src.planes(), src.size(), step, kEverything, warped.planes(), warped.step(),
+                        warped.whole(), &kIdentity, InterNearest),
+              StatusOk);
+    EXPECT_EQ(remapped.values(), src.values()) << sizeof(T);
+    EXPECT_EQ(warped.values(), src.values()) << sizeof(T);
+  };
+  copies(uint16_t{});
+  copies(float{});
+}
+
 TEST(VolumeRemap, ChecksItsArgumentsInOrder) {
   const GuardedVolume<uint8_t> src({4, 4, 4}), dst({2, 2, 2}, kBackground);
   const GuardedVolume<float> map(dst.size());
