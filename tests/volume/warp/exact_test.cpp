@@ -168,13 +168,17 @@ TYPED_TEST(ExactWarp, MatchesTheModelBitForBit) {
 TYPED_TEST(ExactWarp, MatchesTheModelOnAnyTeam) {
   const Scene scene{"inner region", {12, 11, 10}, {1, 2, 1, 9, 8, 8}};
   const auto src = sourceFor<TypeParam>(scene.size, 9);
-  const AffineCoeffs3D& matrix = kWarpMatrices[0];
-  // Two threads share 33 planes in runs of two, the last of them cut to one plane.
+  // Two threads share 33 planes in runs of two, the last of them cut to one plane; the plane after it
+  // maps inside the source.
+  const AffineCoeffs3D deep{{{1.9, 0.4, -0.3, 1.2}, {-0.2, 1.3, 0.25, 1.1}, {0.15, -0.1, 4.5, 0.3}}};
   const struct {
     int32_t threads;
     Cuboid dstRegion;
-  } cases[] = {{4, {1, 0, 2, 16, 16, 17}}, {4, {0, 1, 3, 16, 15, 16}}, {2, {0, 0, 1, 16, 16, 33}}};
-  for (const auto& [threads, dstRegion] : cases) {
+    const AffineCoeffs3D& matrix;
+  } cases[] = {{4, {1, 0, 2, 16, 16, 17}, kWarpMatrices[0]},
+               {4, {0, 1, 3, 16, 15, 16}, kWarpMatrices[0]},
+               {2, {0, 0, 1, 16, 16, 33}, deep}};
+  for (const auto& [threads, dstRegion, matrix] : cases) {
     for (const int32_t code : {InterNearest, InterLinear, InterCubicBC}) {
       const ScopedThreadCount team(threads);
       GuardedVolume<TypeParam> dst({17, 17, 35}, kBackground), expected(dst.size(), kBackground);
