@@ -142,6 +142,14 @@ TEST(VolumeWarp, ReachesRowsBeyondFourGigabytes) {
                                      {0, 0, 0, 4, kRows, 1}, &lowered, code),
               StatusOk);
     EXPECT_EQ(rows[kRow][32 + 1], 9) << code;
+
+    // The remap takes its points four at a time, through the samplers' stages rather than along rows.
+    rows[kRow][32 + 1] = 0;
+    const Maps maps({4, kRows, 1}, [](int x, int y, int) { return Point{1.0 * x, 1.0 * y, 1}; });
+    ASSERT_EQ(zelrRemap_8u_C1PV(planes, {4, kRows, 4}, kStep, kEverything, maps.x.planes(), maps.y.planes(),
+                                maps.z.planes(), maps.x.step(), planes + 4, kStep, {4, kRows, 1}, code),
+              StatusOk);
+    EXPECT_EQ(rows[kRow][32 + 1], 9) << code;
   }
 }
 
