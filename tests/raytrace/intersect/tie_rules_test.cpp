@@ -380,6 +380,35 @@ TEST(Traversal, AComponentOfAtMost2ToTheMinus23IsParallel) {
   }
 }
 
+// A ray straight down at x > 0 beside the split x = 0 meets the plane at t = -x * 1e30. The leaf beyond
+// it, on the side x < 0, lists only a sheet at z = 50 that reaches across; the ray's own side the triangle
+// at z = 0 beneath it. Single rays visit the other side when that distance lies within their epsilon;
+// packets, which have none, stay on their own.
+TEST(Traversal, AParallelRayVisitsTheOtherSideOnlyWithinTheEpsilonOfItsPlane) {
+  Mesh mesh;
+  mesh.addTriangle({0, -1, 0}, {0, 1, 0}, {1, 0, 0});
+  mesh.addTriangle({-10, -10, 50}, {30, -10, 50}, {-10, 30, 50});
+  const std::vector<KDTreeNode> tree = {encodeInnerNode(0, 0, kNodePairBytes), {}, leafOf({1}), leafOf({0})};
+  const HandScene scene(mesh, tree, {-10, -10, -1, 10, 10, 101});
+  const struct {
+    float x;
+    int32_t single, layers;  // Packets find 0 on every query but occlusion, whose seed is a single ray's.
+  } cases[] = {{2e-34f, 0, 0}, {2e-35f, 0, 1}, {5e-36f, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x);
+    const auto rays = tileOf({{c.x, 0, 100}, {0, 0, -101}, 200});
+    for (const Path path : kBothPaths) {
+      const bool single = path == Path::SingleRays;
+      const Tracer tracer(&scene.context, rays, path);
+      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.single : 0)) << path;
+      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.single : 0)) << path;
+      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : 0)) << path;
+      EXPECT_THAT(tracer.occlusion().occluder, Each(c.single)) << path;
+    }
+    expectModelsAgree(scene.context, rays, 1);
+  }
+}
+
 // The box's near face lies at t = `entry` and the ray's bound is where it enters: the interval is a single
 // point. Single rays search it, packets do not, but the layered packets add the margin first. Sheet 0
 // lies at t = 1/3, outside the box but in its one leaf. With a direction of -3 and a face at z = -5, the
@@ -436,6 +465,14 @@ TEST(NearestHit, OwnOriginsPassOverCloseEdgeOnAndBesideHits) {
   } cases[] = {
       {"by the margin", -closest, {{0.25f, 0.25f, 0}, kDown, 9}, kColumn, 0, 1},
       {"beyond it", -std::nextafter(closest, 0.0f), {{0.25f, 0.25f, 0}, kDown, 9}, kColumn, 1, 1},
+      // Now the first lies at t = 2^-16 and the second one step of 1e-5 further than the margin before it,
+      // where each distance and their difference are exact.
+      {"beyond it near the origin",
+       -(2 - std::nextafter(1e-5f, 1.0f) * 0x1p17f),
+       {{0.25f, 0.25f, 0}, {0, 0, -0x1p17f}, 9},
+       kColumn,
+       1,
+       1},
       {"edge-on", 9, {{0, 0.25f, 0.25f * 1.1920929e-6f}, {1, 0, -1.1920929e-6f}, 9}, kColumn, 0, 0},
       {"more edge-on",
        9,
@@ -487,7 +524,8 @@ TEST(Layers, SearchUpToTheBoxExitAndItsMargin) {
 
 // The seed is the nearest occluder of the first active ray of the first tile's last row, found by a single
 // ray that takes a later triangle only when it is nearer by more than 2^-23, and whose edge test wants a,
-// b and g all negative or all not. Where the seed blocks every ray, the packets report it.
+// b and g all negative or all not. Where the seed blocks every ray, the packets report it; a walk would
+// name the triangle tested first, 1.
 TEST(Occlusion, TheSeedIsTheNearestOccluderByAMargin) {
   const struct {
     const char* name;
@@ -508,11 +546,35 @@ TEST(Occlusion, TheSeedIsTheNearestOccluderByAMargin) {
     Mesh mesh = sheets({-0.5f});
     mesh.addTriangle({-9, -9, c.secondHeight}, {30, -9, c.secondHeight}, {-9, 30, c.secondHeight});
     const HandScene scene(mesh, {leafOf({1, 0}), {}}, kColumn);
-    const auto rays = tileOf({{c.x, c.y, 0}, kDown});
-    EXPECT_THAT(Tracer(&scene.context, rays, Path::Packets).occlusion().occluder, Each(c.seed));
-    EXPECT_THAT(Tracer(&scene.context, rays, Path::SingleRays).occlusion().occluder, Each(0));
-    expectModelsAgree(scene.context, rays);
+    // With the first three rays of the last row masked, the seed is the fourth's.
+    for (const int masked : {0, 3}) {
+      auto rays = tileOf({{c.x, c.y, 0}, kDown});
+      for (int i = 12; i < 12 + masked; ++i) rays[i].mask = -1;
+      const Occlusion packets = Tracer(&scene.context, rays, Path::Packets).occlusion();
+      const Occlusion single = Tracer(&scene.context, rays, Path::SingleRays).occlusion();
+      for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(packets.occluder[i], rays[i].mask < 0 ? -1 : c.seed) << masked << " masked, ray " << i;
+        EXPECT_EQ(single.occluder[i], rays[i].mask < 0 ? -1 : 0) << masked << " masked, ray " << i;
+      }
+      expectModelsAgree(scene.context, rays);
+    }
   }
+}
+
+// Ray 12, the first of the last row, crosses only sheet 1, at t = 1 - 2^-24: within its segment, but not
+// nearer than its end by the seed search's margin, so there is no seed. The other rays cross sheet 0 at
+// t = 0.5 first; in the upper packet it blocks them all, in the lower all but ray 12, and then sheet 1
+// blocks all eight again.
+TEST(Occlusion, TheSeedSearchEndsAtTheSegmentsEnd) {
+  const float far = -std::nextafter(1.0f, 0.0f);
+  Mesh mesh = sheets({-0.5f});
+  mesh.addTriangle({-9, -9, far}, {30, -9, far}, {-9, 30, far});
+  const HandScene scene(mesh, {leafOf({1, 0}), {}}, kColumn);
+  auto rays = tileOf({{0.25f, 0.25f, 0}, kDown});
+  rays[12].direction = {2, 0, -1};
+  const Occlusion packets = Tracer(&scene.context, rays, Path::Packets).occlusion();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(packets.occluder[i], i < 8 ? 0 : 1) << "ray " << i;
+  expectModelsAgree(scene.context, rays);
 }
 
 // In the second tile, the floor, 1, blocks all rays but the last, which only 2 blocks. The seed for the
@@ -531,6 +593,54 @@ TEST(Occlusion, TheNextSeedIsTheOccluderOfTheLastRowsThirdRay) {
   EXPECT_EQ(result.occluder[31], 2);
   EXPECT_THAT(std::vector(&result.occluder[32], &result.occluder[48]), Each(1));
   expectModelsAgree(scene.context, rays);
+}
+
+// The roof, 1, at z = -0.5 and the floor, 0, at z = -0.8 share a list in which the floor comes first. Rays
+// "roof" pass beside the floor and "floor" beside the roof; rays "both" cross the two, so that a walk names
+// the floor and only a seed of 1 names the roof; rays "up" cross nothing. A seed passes from tile to tile
+// along each row of tiles, however wide the block, and a tile of mixed octants leaves it as it was. Masked
+// rays keep their masks, -1 among them, wherever the seed blocks their neighbours.
+TEST(Occlusion, SeedsPassAlongEachRowOfTilesAndThroughMixedTiles) {
+  enum Kind { kRoof, kFloor, kBoth, kUp };
+  const Vertex directions[] = {{10, 0, -1}, {0, -2, -1}, {0, 0, -1}, {1, 0, 1}};
+  const struct {
+    const char* name;
+    int32_t width, height;
+    Kind (*kindOf)(int32_t tileX, int32_t tileY, int32_t lane);
+    int32_t (*occluderOf)(int32_t tileX, int32_t tileY);  // Of the rays that are not "up".
+  } cases[] = {
+      {"roof, mixed, both", 12, 4,
+       [](int32_t x, int32_t, int32_t lane) { return x == 0 ? kRoof : x == 2 || lane % 2 == 0 ? kBoth : kUp; },
+       [](int32_t, int32_t) { return 1; }},
+      {"seventeen tiles a row", 68, 8,
+       [](int32_t x, int32_t y, int32_t) { return y == 1 ? kBoth : x == 16 ? kRoof : kFloor; },
+       [](int32_t x, int32_t y) { return y == 1 || x == 16 ? 1 : 0; }},
+  };
+  Mesh mesh;
+  mesh.addTriangle({-1, -3, -0.8f}, {3, -3, -0.8f}, {-1, 5, -0.8f});
+  mesh.addTriangle({-1, -0.5f, -0.5f}, {40, -0.5f, -0.5f}, {-1, 40, -0.5f});
+  const HandScene scene(mesh, oneList(2), kColumn);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TestRay> rays;
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < c.width * c.height; ++i) {
+      const int32_t x = i % c.width, y = i / c.width;
+      const Kind kind = c.kindOf(x / 4, y / 4, x % 4);
+      rays.push_back({{0, 0, 0}, directions[kind]});
+      expected.push_back(kind == kUp ? -1 : c.occluderOf(x / 4, y / 4));
+      if (kind != kBoth || x % 4 != 3) continue;
+      rays.back().mask = y % 2 ? -1 : -7;
+      expected.back() = -1;
+    }
+    const Occlusion result = Tracer(&scene.context, rays, Path::Packets, c.width).occlusion();
+    EXPECT_EQ(result.occluder, expected);
+    for (size_t i = 0; i < rays.size(); ++i)
+      EXPECT_EQ(result.mask[i], expected[i] < 0 ? rays[i].mask : -1) << "ray " << i;
+    const Occlusion modelled = model::packetOcclusion(scene.context, rays, c.width);
+    EXPECT_EQ(result.occluder, modelled.occluder);
+    EXPECT_EQ(result.mask, modelled.mask);
+  }
 }
 
 // Rows 0 and 2 run along x and z, rows 1 and 3 straight down. Beyond the split of x, the rays down begin
