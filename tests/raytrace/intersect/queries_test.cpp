@@ -66,6 +66,23 @@ TEST(NearestHit, FindsDistanceAndWeightsWithinTheBound) {
   }
 }
 
+// The packets pass over a tile only when none of its sixteen bounds is above 0.
+TEST(NearestHit, TracesEveryTileWithOnePositiveBound) {
+  const Scene scene(sheets({0}), kOneLeaf);
+  for (const int positive : {0, 7, 8, 15}) {
+    auto rays = tileOf({{0.25f, 0.25f, 1}, kDown, 0});
+    for (int i = 1; i < 16; i += 2) rays[i].bound = -1;
+    rays[positive].bound = 2;
+    for (const Path path : kBothPaths) {
+      SCOPED_TRACE(testing::Message() << path << ", ray " << positive);
+      const Tracer tracer(scene.context(), rays, path);
+      for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)}) {
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(hits.triangle[i], i == positive ? 0 : -1) << "ray " << i;
+      }
+    }
+  }
+}
+
 TEST(NearestHit, OnlySingleRaysWithOwnOriginsPassOverCloseAndEdgeOnHits) {
   const Scene scene(sheets({-5e-6f, 0, 0}), kOneLeaf);
   const auto close = tileOf({{0.25f, 0.25f, 2}, kDown});

@@ -410,7 +410,8 @@ TEST(Traversal, AParallelRayVisitsTheOtherSideOnlyWithinTheEpsilonOfItsPlane) {
 }
 
 // The box's near face lies at t = `entry` and the ray's bound is where it enters: the interval is a single
-// point. Single rays search it, packets do not, but the layered packets add the margin first. Sheet 0
+// point. Single rays search it, packets do not, but the layered packets add the margin first, and search
+// once the bound plus the margin lies beyond the entry. Sheet 0
 // lies at t = 1/3, outside the box but in its one leaf. With a direction of -3 and a face at z = -5, the
 // distance by division is 1.6666666 and by the inverse 1.6666667: the queries of single rays with one
 // origin each multiply, the others divide; from z = 0.125 with a face at z = -10, (-10 - 0.125) times the
@@ -419,6 +420,10 @@ TEST(Traversal, AParallelRayVisitsTheOtherSideOnlyWithinTheEpsilonOfItsPlane) {
 TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
   constexpr int32_t kUnchecked = 9;
   const float packetEntry = -1 * model::refinedReciprocal(-1);
+  // The largest bound from which the margin reaches no further than the entry.
+  float shortByTheMargin = packetEntry;
+  while (shortByTheMargin + 1e-4f > packetEntry) shortByTheMargin = std::nextafter(shortByTheMargin, 0.0f);
+  ASSERT_EQ(shortByTheMargin + 1e-4f, packetEntry);
   const struct {
     float height, face, direction, bound;
     int32_t own, eye, ownPackets, eyePackets, layerPackets;
@@ -427,6 +432,8 @@ TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
       {0, -1, -1, std::nextafter(1.0f, 0.0f), -1, -1, kUnchecked, kUnchecked, kUnchecked},
       {0, -1, -1, packetEntry, kUnchecked, kUnchecked, -1, -1, 0},
       {0, -1, -1, std::nextafter(packetEntry, 0.0f), kUnchecked, kUnchecked, -1, -1, 0},
+      {0, -1, -1, shortByTheMargin, -1, -1, -1, -1, -1},
+      {0, -1, -1, std::nextafter(shortByTheMargin, 1.0f), -1, -1, -1, -1, 0},
       {0, -5, -3, 1.6666666f, -1, 0, kUnchecked, kUnchecked, kUnchecked},
       {0, -5, -3, 1.6666667f, 0, 0, kUnchecked, kUnchecked, kUnchecked},
       {0.125f, -10, -3, 3.375f, 0, 0, kUnchecked, kUnchecked, kUnchecked},
@@ -447,6 +454,31 @@ TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
     expect(packets.ownOrigins(), c.ownPackets);
     expect(packets.eye(), c.eyePackets);
     expect(packets.layers(1), c.layerPackets);
+    expectModelsAgree(scene.context, rays, 1);
+  }
+}
+
+// The rays start on the box's lower face, where their interval ends at once: it reaches the margin 1e-4
+// beyond it. A plane at t = 1e-4 + k 2^-37 lies within 1e-5 of that end, the epsilon of single rays with
+// the bound of their own, for k up to 1e-5 / 2^-37; every distance is exact. The leaf beyond it lists sheet
+// 0. The layers' epsilon reaches further; packets, which have none, start nowhere.
+TEST(BoxClip, EndsTheIntervalByTheMarginBeyondTheExit) {
+  const int32_t k = static_cast<int32_t>(1e-5f / 0x1p-37f);
+  const struct {
+    int32_t steps, single, layers;
+  } cases[] = {{k, 0, 0}, {k + 1, -1, 0}};
+  for (const auto& c : cases) {
+    const float split = -(1e-4f + static_cast<float>(c.steps) * 0x1p-37f);
+    SCOPED_TRACE(testing::Message() << "split at z = " << split);
+    const HandScene scene(sheets({-0.5f}), splitAt(split, {0}, {}), {0, 0, 0, 1, 1, 1});
+    const auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
+    for (const Path path : kBothPaths) {
+      const bool single = path == Path::SingleRays;
+      const Tracer tracer(&scene.context, rays, path);
+      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.single : -1)) << path;
+      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.single : -1)) << path;
+      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : -1)) << path;
+    }
     expectModelsAgree(scene.context, rays, 1);
   }
 }
@@ -597,28 +629,34 @@ TEST(Occlusion, TheNextSeedIsTheOccluderOfTheLastRowsThirdRay) {
 
 // The roof, 1, at z = -0.5 and the floor, 0, at z = -0.8 share a list in which the floor comes first. Rays
 // "roof" pass beside the floor and "floor" beside the roof; rays "both" cross the two, so that a walk names
-// the floor and only a seed of 1 names the roof; rays "up" cross nothing. A seed passes from tile to tile
-// along each row of tiles, however wide the block, and a tile of mixed octants leaves it as it was. Masked
-// rays keep their masks, -1 among them, wherever the seed blocks their neighbours.
+// the floor and only a seed of 1 names the roof; rays "up" and "none" cross nothing, and all but "up" run
+// in one octant. A seed passes from tile to tile along each row of tiles, however wide the block; a tile
+// of mixed octants leaves it as it was; a tile walked in two packets of eight leaves the occluder of its
+// last row's third ray. Masked rays keep their masks, -1 among them, wherever the seed blocks the others.
 TEST(Occlusion, SeedsPassAlongEachRowOfTilesAndThroughMixedTiles) {
-  enum Kind { kRoof, kFloor, kBoth, kUp };
-  const Vertex directions[] = {{10, 0, -1}, {0, -2, -1}, {0, 0, -1}, {1, 0, 1}};
+  enum Kind { kRoof, kFloor, kBoth, kUp, kNone };
+  const Vertex directions[] = {{10, 0, -1}, {0, 2, -1}, {0, 0, -1}, {1, 0, 1}, {0, 100, -1}};
   const struct {
     const char* name;
     int32_t width, height;
-    Kind (*kindOf)(int32_t tileX, int32_t tileY, int32_t lane);
-    int32_t (*occluderOf)(int32_t tileX, int32_t tileY);  // Of the rays that are not "up".
+    Kind (*kindOf)(int32_t tileX, int32_t tileY, int32_t row, int32_t lane);
+    int32_t (*occluderOf)(int32_t tileX, int32_t tileY, Kind kind);
   } cases[] = {
       {"roof, mixed, both", 12, 4,
-       [](int32_t x, int32_t, int32_t lane) { return x == 0 ? kRoof : x == 2 || lane % 2 == 0 ? kBoth : kUp; },
-       [](int32_t, int32_t) { return 1; }},
+       [](int32_t x, int32_t, int32_t, int32_t lane) { return x == 0 ? kRoof : x == 2 || lane % 2 == 0 ? kBoth : kUp; },
+       [](int32_t, int32_t, Kind kind) { return kind == kUp ? -1 : 1; }},
       {"seventeen tiles a row", 68, 8,
-       [](int32_t x, int32_t y, int32_t) { return y == 1 ? kBoth : x == 16 ? kRoof : kFloor; },
-       [](int32_t x, int32_t y) { return y == 1 || x == 16 ? 1 : 0; }},
+       [](int32_t x, int32_t y, int32_t, int32_t) { return y == 1 ? kBoth : x == 16 ? kRoof : kFloor; },
+       [](int32_t x, int32_t y, Kind) { return y == 1 || x == 16 ? 1 : 0; }},
+      {"none, walked, both", 12, 4,
+       [](int32_t x, int32_t, int32_t row, int32_t lane) {
+         return x == 0 ? kNone : x == 2 ? kBoth : row == 3 && lane == 2 ? kRoof : kFloor;
+       },
+       [](int32_t x, int32_t, Kind kind) { return x == 0 ? -1 : x == 2 || kind == kRoof ? 1 : 0; }},
   };
   Mesh mesh;
   mesh.addTriangle({-1, -3, -0.8f}, {3, -3, -0.8f}, {-1, 5, -0.8f});
-  mesh.addTriangle({-1, -0.5f, -0.5f}, {40, -0.5f, -0.5f}, {-1, 40, -0.5f});
+  mesh.addTriangle({-1, -0.5f, -0.5f}, {40, -0.5f, -0.5f}, {-1, 0.5f, -0.5f});
   const HandScene scene(mesh, oneList(2), kColumn);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -626,9 +664,9 @@ TEST(Occlusion, SeedsPassAlongEachRowOfTilesAndThroughMixedTiles) {
     std::vector<int32_t> expected;
     for (int32_t i = 0; i < c.width * c.height; ++i) {
       const int32_t x = i % c.width, y = i / c.width;
-      const Kind kind = c.kindOf(x / 4, y / 4, x % 4);
+      const Kind kind = c.kindOf(x / 4, y / 4, y % 4, x % 4);
       rays.push_back({{0, 0, 0}, directions[kind]});
-      expected.push_back(kind == kUp ? -1 : c.occluderOf(x / 4, y / 4));
+      expected.push_back(c.occluderOf(x / 4, y / 4, kind));
       if (kind != kBoth || x % 4 != 3) continue;
       rays.back().mask = y % 2 ? -1 : -7;
       expected.back() = -1;
