@@ -411,12 +411,11 @@ TEST(Traversal, AParallelRayVisitsTheOtherSideOnlyWithinTheEpsilonOfItsPlane) {
 
 // The box's near face lies at t = `entry` and the ray's bound is where it enters: the interval is a single
 // point. Single rays search it, packets do not, but the layered packets add the margin first, and search
-// once the bound plus the margin lies beyond the entry. Sheet 0
-// lies at t = 1/3, outside the box but in its one leaf. With a direction of -3 and a face at z = -5, the
-// distance by division is 1.6666666 and by the inverse 1.6666667: the queries of single rays with one
-// origin each multiply, the others divide; from z = 0.125 with a face at z = -10, (-10 - 0.125) times the
-// inverse is 3.375, but -10 times it less 0.125 times it would be 3.3750002. Packets multiply by the
-// refined reciprocal.
+// once the bound plus the margin lies beyond the entry. Sheet 0 lies at t = 1/3, outside the box but in
+// its one leaf. With a direction of -3 and a face at z = -5, the distance by division is 1.6666666 and by
+// the inverse 1.6666667: the queries of single rays with one origin each multiply, the others divide; from
+// z = 0.125 with a face at z = -10, (-10 - 0.125) times the inverse is 3.375, but -10 times it less 0.125
+// times it would be 3.3750002. Packets multiply by the refined reciprocal.
 TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
   constexpr int32_t kUnchecked = 9;
   const float packetEntry = -1 * model::refinedReciprocal(-1);
@@ -464,9 +463,7 @@ TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
 // 0. The layers' epsilon reaches further; packets, which have none, start nowhere.
 TEST(BoxClip, EndsTheIntervalByTheMarginBeyondTheExit) {
   const int32_t k = static_cast<int32_t>(1e-5f / 0x1p-37f);
-  const struct {
-    int32_t steps, single, layers;
-  } cases[] = {{k, 0, 0}, {k + 1, -1, 0}};
+  const struct { int32_t steps, single, layers; } cases[] = {{k, 0, 0}, {k + 1, -1, 0}};
   for (const auto& c : cases) {
     const float split = -(1e-4f + static_cast<float>(c.steps) * 0x1p-37f);
     SCOPED_TRACE(testing::Message() << "split at z = " << split);
@@ -557,7 +554,7 @@ TEST(Layers, SearchUpToTheBoxExitAndItsMargin) {
 // The seed is the nearest occluder of the first active ray of the first tile's last row, found by a single
 // ray that takes a later triangle only when it is nearer by more than 2^-23, and whose edge test wants a,
 // b and g all negative or all not. Where the seed blocks every ray, the packets report it; a walk would
-// name the triangle tested first, 1.
+// name the triangle that it tests first, 0.
 TEST(Occlusion, TheSeedIsTheNearestOccluderByAMargin) {
   const struct {
     const char* name;
@@ -643,16 +640,18 @@ TEST(Occlusion, SeedsPassAlongEachRowOfTilesAndThroughMixedTiles) {
     int32_t (*occluderOf)(int32_t tileX, int32_t tileY, Kind kind);
   } cases[] = {
       {"roof, mixed, both", 12, 4,
-       [](int32_t x, int32_t, int32_t, int32_t lane) { return x == 0 ? kRoof : x == 2 || lane % 2 == 0 ? kBoth : kUp; },
+       [](int32_t x, int32_t, int32_t, int32_t lane) {
+         return x == 0 ? kRoof : x == 2 || lane % 2 == 0 ? kBoth : kUp;
+       },
        [](int32_t, int32_t, Kind kind) { return kind == kUp ? -1 : 1; }},
       {"seventeen tiles a row", 68, 8,
-       [](int32_t x, int32_t y, int32_t, int32_t) { return y == 1 ? kBoth : x == 16 ? kRoof : kFloor; },
+       [](int32_t x, int32_t y, int32_t, int32_t) { return y == 1 ? kBoth : (x == 16 ? kRoof : kFloor); },
        [](int32_t x, int32_t y, Kind) { return y == 1 || x == 16 ? 1 : 0; }},
       {"none, walked, both", 12, 4,
        [](int32_t x, int32_t, int32_t row, int32_t lane) {
          return x == 0 ? kNone : x == 2 ? kBoth : row == 3 && lane == 2 ? kRoof : kFloor;
        },
-       [](int32_t x, int32_t, Kind kind) { return x == 0 ? -1 : x == 2 || kind == kRoof ? 1 : 0; }},
+       [](int32_t x, int32_t, Kind kind) { return x == 0 ? -1 : (x == 2 || kind == kRoof ? 1 : 0); }},
   };
   Mesh mesh;
   mesh.addTriangle({-1, -3, -0.8f}, {3, -3, -0.8f}, {-1, 5, -0.8f});
