@@ -458,9 +458,9 @@ TEST(BoxClip, SearchesAnIntervalOfOnePointOnSingleRaysOnly) {
 }
 
 // The rays start on the box's lower face, where their interval ends at once: it reaches the margin 1e-4
-// beyond it. A plane at t = 1e-4 + k 2^-37 lies within 1e-5 of that end, the epsilon of single rays with
-// the bound of their own, for k up to 1e-5 / 2^-37; every distance is exact. The leaf beyond it lists sheet
-// 0. The layers' epsilon reaches further; packets, which have none, start nowhere.
+// beyond it. A plane at t = 1e-4 + k 2^-37 lies within 1e-5 of that end, the epsilon of the single rays'
+// nearest hits, for k up to 1e-5 / 2^-37; every distance is exact. The leaf beyond it lists sheet 0. The
+// layers' epsilon reaches further. Packets, whose interval is a point, do not start.
 TEST(BoxClip, EndsTheIntervalByTheMarginBeyondTheExit) {
   const int32_t k = static_cast<int32_t>(1e-5f / 0x1p-37f);
   const struct { int32_t steps, single, layers; } cases[] = {{k, 0, 0}, {k + 1, -1, 0}};
@@ -494,8 +494,8 @@ TEST(NearestHit, OwnOriginsPassOverCloseEdgeOnAndBesideHits) {
   } cases[] = {
       {"by the margin", -closest, {{0.25f, 0.25f, 0}, kDown, 9}, kColumn, 0, 1},
       {"beyond it", -std::nextafter(closest, 0.0f), {{0.25f, 0.25f, 0}, kDown, 9}, kColumn, 1, 1},
-      // Now the first lies at t = 2^-16 and the second one step of 1e-5 further than the margin before it,
-      // where each distance and their difference are exact.
+      // The first at t = 2^-16, the second before it by one float step more than the margin: there every
+      // distance and difference is exact.
       {"beyond it near the origin",
        -(2 - std::nextafter(1e-5f, 1.0f) * 0x1p17f),
        {{0.25f, 0.25f, 0}, {0, 0, -0x1p17f}, 9},
