@@ -124,6 +124,19 @@ void expectModelsAgree(const TraceContext& scene, const std::vector<TestRay>& ra
   }
 }
 
+/// The triangle that every ray names for the eye and own-origin queries and for the first layer: `single`
+/// and `singleLayer` on single rays, and `packets` for all three on the packets.
+void expectNearest(const TraceContext& scene, const std::vector<TestRay>& rays, int32_t single,
+                   int32_t singleLayer, int32_t packets) {
+  for (const Path path : kBothPaths) {
+    const bool singleRays = path == Path::SingleRays;
+    const Tracer tracer(&scene, rays, path);
+    EXPECT_THAT(tracer.eye().triangle, Each(singleRays ? single : packets)) << path;
+    EXPECT_THAT(tracer.ownOrigins().triangle, Each(singleRays ? single : packets)) << path;
+    EXPECT_THAT(tracer.layers(1).triangle, Each(singleRays ? singleLayer : packets)) << path;
+  }
+}
+
 // Sheet 0 lies at t = 0.25 in the leaf above the plane and sheet 1 at t = 0.5 in the one below. A single
 // ray also visits the side above when the plane lies behind its start by no more than the query's
 // epsilon; a packet only when the plane lies at its start or ahead.
@@ -148,13 +161,7 @@ TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayStart) {
     SCOPED_TRACE(testing::Message() << "split at z = " << c.split << ", drift " << c.drift);
     const HandScene scene(sheets({-0.25f, -0.5f}), splitAt(c.split, {1}, {0}), kColumn);
     auto rays = tileOf({{0.25f, 0.25f, 0}, {c.drift, c.drift, -1}, 9});
-    for (const Path path : kBothPaths) {
-      const bool single = path == Path::SingleRays;
-      const Tracer tracer(&scene.context, rays, path);
-      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.eye : c.packets)) << path;
-      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.eye : c.packets)) << path;
-      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : c.packets)) << path;
-    }
+    expectNearest(scene.context, rays, c.eye, c.layers, c.packets);
     // Without a seed, the packets walk for the occlusion rays too.
     for (int i = 12; i < 16; ++i) rays[i].mask = -1;
     const Occlusion single = Tracer(&scene.context, rays, Path::SingleRays).occlusion();
@@ -183,13 +190,7 @@ TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayEnd) {
     const HandScene scene(sheets({-0.25f, -0.5f}), splitAboveSplit(-1e-5f, {1}, c.upperSplit, {0}, {}),
                           kColumn);
     auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
-    for (const Path path : kBothPaths) {
-      const bool single = path == Path::SingleRays;
-      const Tracer tracer(&scene.context, rays, path);
-      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.eye : c.packets)) << path;
-      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.eye : c.packets)) << path;
-      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : c.packets)) << path;
-    }
+    expectNearest(scene.context, rays, c.eye, c.layers, c.packets);
     expectModelsAgree(scene.context, rays);
   }
 }
@@ -216,12 +217,7 @@ TEST(Walks, StopAtAPlaneAtTheDistanceOfTheHit) {
     SCOPED_TRACE(testing::Message() << "sheet at z = " << c.sheet);
     const HandScene scene(sheets({c.sheet, c.nearer}), splitAt(c.sheet, {1}, {0}), kColumn);
     const auto rays = tileOf({{0.25f, 0.25f, c.height}, {0, 0, c.direction}, 9});
-    for (const Path path : kBothPaths) {
-      const Tracer tracer(&scene.context, rays, path);
-      EXPECT_THAT(tracer.eye().triangle, Each(0)) << path;
-      EXPECT_THAT(tracer.ownOrigins().triangle, Each(0)) << path;
-      EXPECT_THAT(tracer.layers(1).triangle, Each(0)) << path;
-    }
+    expectNearest(scene.context, rays, 0, 0, 0);
     expectModelsAgree(scene.context, rays);
   }
 }
@@ -397,14 +393,9 @@ TEST(Traversal, AParallelRayVisitsTheOtherSideOnlyWithinTheEpsilonOfItsPlane) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "x " << c.x);
     const auto rays = tileOf({{c.x, 0, 100}, {0, 0, -101}, 200});
-    for (const Path path : kBothPaths) {
-      const bool single = path == Path::SingleRays;
-      const Tracer tracer(&scene.context, rays, path);
-      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.single : 0)) << path;
-      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.single : 0)) << path;
-      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : 0)) << path;
-      EXPECT_THAT(tracer.occlusion().occluder, Each(c.single)) << path;
-    }
+    expectNearest(scene.context, rays, c.single, c.layers, 0);
+    for (const Path path : kBothPaths)
+      EXPECT_THAT(Tracer(&scene.context, rays, path).occlusion().occluder, Each(c.single)) << path;
     expectModelsAgree(scene.context, rays, 1);
   }
 }
@@ -469,13 +460,7 @@ TEST(BoxClip, EndsTheIntervalByTheMarginBeyondTheExit) {
     SCOPED_TRACE(testing::Message() << "split at z = " << split);
     const HandScene scene(sheets({-0.5f}), splitAt(split, {0}, {}), {0, 0, 0, 1, 1, 1});
     const auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
-    for (const Path path : kBothPaths) {
-      const bool single = path == Path::SingleRays;
-      const Tracer tracer(&scene.context, rays, path);
-      EXPECT_THAT(tracer.eye().triangle, Each(single ? c.single : -1)) << path;
-      EXPECT_THAT(tracer.ownOrigins().triangle, Each(single ? c.single : -1)) << path;
-      EXPECT_THAT(tracer.layers(1).triangle, Each(single ? c.layers : -1)) << path;
-    }
+    expectNearest(scene.context, rays, c.single, c.layers, -1);
     expectModelsAgree(scene.context, rays, 1);
   }
 }
