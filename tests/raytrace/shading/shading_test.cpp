@@ -18,16 +18,20 @@ using Planes3 = std::array<float*, 3>;
 constexpr float kPoint[3] = {0.3f, -0.7f, 0.1f};
 
 /// Hands out guarded arrays of random data. The one numbered `skewed` is off its 16-byte boundary.
+/// Arrays that end at a faulting page are aligned only for some lengths; those that start at one
+/// always are.
 class Block {
  public:
-  Block(int rayCount, int skewed) : len(rayCount), skewed_(skewed) {}
+  Block(int rayCount, int skewed, Guard guard = Guard::After)
+      : len(rayCount), skewed_(skewed), guard_(guard) {}
 
   const int len;
 
   template <class T>
   T* array(size_t count, T low, T high) {
     const size_t spare = std::ssize(arrays_) == skewed_ ? 1 : 0;
-    auto* data = static_cast<T*>(arrays_.emplace_back((count + spare) * sizeof(T), Guard::After).data());
+    auto* data = static_cast<T*>(arrays_.emplace_back((count + spare) * sizeof(T), guard_).data());
+    if (guard_ == Guard::Before) data += spare;
     std::generate_n(data, count, [&] { return random_.between(low, high); });
     return data;
   }
@@ -73,11 +77,13 @@ class Block {
 
  private:
   int skewed_;
+  Guard guard_;
   Random random_;
   std::vector<GuardedBytes> arrays_;
 };
 
-/// Runs `check` on ragged blocks, on aligned ones, and with each of its `arrayCount` arrays skewed in turn.
+/// Runs `check` on ragged blocks, on aligned ones, and with each of its `arrayCount` arrays skewed in turn;
+/// then on a ragged block whose arrays are all aligned, which only its length keeps from a kernel.
 template <class Check>
 void forEachBlock(int arrayCount, const Check& check) {
   for (const int len : {1, 4, 63, 64}) {
@@ -87,6 +93,9 @@ void forEachBlock(int arrayCount, const Check& check) {
       check(block);
     }
   }
+  SCOPED_TRACE("63 rays, every array aligned");
+  Block block(63, -1, Guard::Before);
+  check(block);
 }
 
 uint32_t bits(float value) { return std::bit_cast<uint32_t>(value); }
@@ -522,6 +531,7 @@ TEST(Shading, AccumulationMultipliesInTheOrderOfItsKernel) {
     const float* src = block.plane();
     const RayMask* mask = block.mask();
     const Planes3 sums = block.widePlanes(), src2 = block.widePlanes();
+    for (int i = 2; i < block.len; i += 5) sums[i % 3][i] = -0.0f;  // An inactive ray keeps it.
     const bool kernel = block.wholeGroups() && isAligned(src) && isAligned(mask) &&
                         std::all_of(sums.begin(), sums.end(), [](float* p) { return isAligned(p); });
     const auto before = block.copy(sums);
