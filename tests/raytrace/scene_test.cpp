@@ -125,6 +125,12 @@ TEST(SceneRecords, RefuseNullPointers) {
       Each(StatusNullPointer));
   EXPECT_EQ(zelrTriangleAccelGetSize(words), StatusOk);
   EXPECT_EQ(words[0], 40);
+  // The records' fill tests nothing; no count of 0 or less writes a record, even past a faulting page.
+  const GuardedArray<TriangleAccel> none(0);
+  for (const int32_t count : {0, -1, INT32_MIN}) {
+    EXPECT_EQ(zelrTriangleAccelInit(none.data(), floats, words, count), StatusOk);
+    EXPECT_EQ(zelrTriangleAccelInit(nullptr, nullptr, nullptr, count), StatusOk);
+  }
 }
 
 TEST(SceneRecords, BoxHoldsTheExtremesWhereverTheyAreAndPassesOverNaN) {

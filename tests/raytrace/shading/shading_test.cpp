@@ -616,6 +616,9 @@ TEST(Shading, RejectsNullPointersAndTouchesNoRayOfAnEmptyBlock) {
     expectNullTests(zelrDotChangeNorm_32f_IM, {0, 1, 2, 3}, p, m, p, f, len);
     expectNullTests(zelrMul_32f_C1IM, {}, f, m, f, len);
     expectNullTests(zelrMul_32f_C1P3IM, {0, 1, 2}, f, m, p, len);
+    // The one-plane product tests no pointer, and the division not its mask.
+    EXPECT_EQ(zelrMul_32f_C1IM(nullptr, nullptr, nullptr, len), StatusOk);
+    EXPECT_EQ(zelrDiv_32f_C1IM(f, nullptr, f, len), StatusOk);
   }
 }
 
