@@ -197,6 +197,11 @@ TEST(RayGeneration, ReflectionSumsInTheOrderOfItsWidth) {
       for (int k = 0; k < 3; ++k) d[k][0] = k == 0 ? 1 : 0x1p-24f, n[k][0] = 1;
       mask[0] = 0;
     }
+    // d = -0 makes d . n = -0, and -0 - n (-0 + -0) is +0.
+    if (last > 1) {
+      for (int k = 0; k < 3; ++k) d[k][last / 2] = -0.0f, n[k][last / 2] = 0.5f;
+      mask[last / 2] = 0;
+    }
     ASSERT_EQ(zelrCastReflectionRay_32f(d.data(), mask, n.data(), out.data(), block.len), StatusOk);
     expectPlanes(out, block.len, [&](int k, int i) {
       const float s =
