@@ -13,6 +13,7 @@ namespace zel::test {
 namespace {
 
 using ::testing::Each;
+using ::testing::ElementsAre;
 
 struct Filter {
   VolumeSize size;
@@ -259,6 +260,16 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
       }
     }
   }
+
+  // Taps of both signs, each plane against voxels of the other sign: the sum passes INT32_MIN by one.
+  const Filter mixed{{3, 1, 2}, {-21845, -21845, -21845, 1, 1, 1}, 65536};
+  for (const int width : {17, 5}) {
+    auto src = sourceFor({width, 1, 1}, mixed, INT16_MAX);
+    src.forEach([&](int x, int y, int z) {
+      if (z == 0) src(x, y, z) = INT16_MIN;
+    });
+    EXPECT_THAT(run(src, mixed), Each(INT16_MIN)) << "width " << width;
+  }
 }
 
 TEST(Filter, SumsBeyondSixtyFourBits) {
@@ -270,6 +281,14 @@ TEST(Filter, SumsBeyondSixtyFourBits) {
   std::fill_n(filter.taps.begin(), kCount / 2, -INT32_MAX);
   filter.taps[0] += 1;
   EXPECT_THAT(run(src, filter), Each(16000));
+
+  // A row is summed in runs of taps; the first tap, in the last run, meets the last voxels of the window.
+  Filter first{{70000, 1, 1}, std::vector<int32_t>(70000), 100000};
+  first.taps[0] = 100000;
+  auto ends = sourceFor({2, 1, 1}, first, 0);
+  ends(69999, 0, 0) = 7;
+  ends(70000, 0, 0) = -9;
+  EXPECT_THAT(run(ends, first), ElementsAre(7, -9));
 
   // 16-bit taps that add up to 3 * 2^30 - 1, which 32 bits would wrap to below the fast path's limit.
   // Exactly, -2^31 divides it to -1.4999999995; in single precision it would be the tie -1.5.

@@ -307,6 +307,25 @@ TEST(Convert, RoundsTiesToEvenAndSaturatesAtTheEndsOfTheRange) {
 }
 
 TEST(Convert, DividesARowExactlyOnAndBesideTies) {
+  // Every tie of the range of voxels, and its neighbours. The largest divisors leave a neighbour only
+  // 2^-31 from its tie; the others have the reciprocals that lie furthest from their quotients.
+  for (const int32_t divisor : {-2584, -468, 1962, 10184, (1 << 30) + 1, INT32_MAX, INT32_MIN}) {
+    const auto scale = DivisorScale::of(divisor);
+    const auto half = static_cast<int64_t>(scale.divisorF / 2);
+    std::vector<int32_t> sums;
+    for (int64_t quotient = -32769; quotient <= 32768; ++quotient) {
+      for (const int64_t sum :
+           {(2 * quotient + 1) * half - 1, (2 * quotient + 1) * half, (2 * quotient + 1) * half + 1}) {
+        if (sum >= INT32_MIN && sum <= INT32_MAX) sums.push_back(static_cast<int32_t>(sum));
+      }
+    }
+    std::vector<int16_t> voxels(sums.size()), expected;
+    scaleSaturateRow(scale, sums.data(), voxels.data(), static_cast<int32_t>(sums.size()));
+    for (const int32_t sum : sums)
+      expected.push_back(nearestVoxel(static_cast<long double>(sum) / scale.divisorF));
+    EXPECT_EQ(voxels, expected) << divisor;
+  }
+
   test::Random random;
   for (int round = 0; round < 20000; ++round) {
     const int32_t divisor = (random.value<int32_t>() >> (round % 31)) & ~1;
