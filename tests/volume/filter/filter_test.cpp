@@ -261,8 +261,9 @@ TEST(Filter, KeepsFullScaleVoxelsWhereThirtyTwoBitsWouldWrap) {
     }
   }
 
-  // Taps of both signs, each plane against voxels of the other sign: the sum passes INT32_MIN by one.
-  const Filter mixed{{3, 1, 2}, {-21845, -21845, -21845, 1, 1, 1}, 65536};
+  // Taps of both signs, each plane against voxels of the other sign: the sum passes INT32_MIN by one,
+  // while no voxels could take it past INT32_MAX.
+  const Filter mixed{{3, 1, 2}, {-32767, 0, 0, 32766, 4, 0}, 65536};
   for (const int width : {17, 5}) {
     auto src = sourceFor({width, 1, 1}, mixed, INT16_MAX);
     src.forEach([&](int x, int y, int z) {
