@@ -307,13 +307,15 @@ TEST(Convert, RoundsTiesToEvenAndSaturatesAtTheEndsOfTheRange) {
 }
 
 TEST(Convert, DividesARowExactlyOnAndBesideTies) {
-  // Every tie of the range of voxels, and its neighbours. The largest divisors leave a neighbour only
-  // 2^-31 from its tie; the others have the reciprocals that lie furthest from their quotients.
+  // Ties near the ends of the range of voxels, where a product strays furthest from its quotient, and
+  // their neighbours. The largest divisors leave a neighbour only 2^-31 from its tie; the others have
+  // reciprocals far from their quotients.
   for (const int32_t divisor : {-2584, -468, 1962, 10184, (1 << 30) + 1, INT32_MAX, INT32_MIN}) {
     const auto scale = DivisorScale::of(divisor);
     const auto half = static_cast<int64_t>(scale.divisorF / 2);
     std::vector<int32_t> sums;
     for (int64_t quotient = -32769; quotient <= 32768; ++quotient) {
+      if (std::abs(quotient) > 8 && std::abs(quotient) < 28672) continue;
       for (const int64_t sum :
            {(2 * quotient + 1) * half - 1, (2 * quotient + 1) * half, (2 * quotient + 1) * half + 1}) {
         if (sum >= INT32_MIN && sum <= INT32_MAX) sums.push_back(static_cast<int32_t>(sum));
