@@ -119,6 +119,24 @@ TEST(Clipping, CutsEachSideInTurnAndKeepsTheOrderOfTheVertices) {
   EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(inside, kBox)), bitsOf(inside));
 }
 
+TEST(Clipping, EmitsAVertexOnABoundOnceAndComparesTheLastVertexWithNoOther) {
+  using Vertices = std::vector<Vertex>;
+  const std::pair<Quadrangle, Vertices> cases[] = {
+      // The first vertex lies on the top side and the next one above it: the edge between them crosses
+      // nothing, and the vertex comes once, last.
+      {{{{2, 0}, {7, -3}, {8.5, 5}, {3, 8}}}, {{7.5625, 0}, {8.5, 5}, {3, 8}, {2, 0}}},
+      // Both crossings next to a corner just above the top side snap onto (5, 0), which then comes first
+      // and last.
+      {{{{5, -1e-15}, {8.5, 4}, {5, 8}, {1.5, 4}}}, {{5, 0}, {8.5, 4}, {5, 8}, {1.5, 4}, {5, 0}}},
+      // A crossing that overflows leaves nothing.
+      {{{{0, -1e300}, {1e300, 1e300}, {0, 2e300}, {-1e300, 1e300}}}, {}},
+  };
+  for (const auto& [quad, expected] : cases) {
+    const Polygon clipped = m6_ownpi_ClipPolygon(Polygon(quad), kBox);
+    EXPECT_EQ(Vertices(clipped.begin(), clipped.end()), expected) << quad[0].x;
+  }
+}
+
 TEST(Clipping, CutsAnOctagonOnEverySideToTwelveVertices) {
   // Each side of the box cuts off one corner, so that every step adds a vertex.
   Polygon octagon;
@@ -231,6 +249,11 @@ TEST(Spans, MeasureAColumnCentreFromTheEdgeAsItsFormulaRounds) {
   const std::vector<Vertex> band{{left, 0}, {5.5, 0}, {5.5, 3}, {left, 3}};
   using Columns = std::vector<std::pair<int32_t, int32_t>>;
   EXPECT_EQ(perimeterOf(band, Orientation::Clockwise), (model::Spans{0, 3, Columns(4, {0, 5})}));
+  // The same on the right: 1 - right rounds to a step of 2^-52 and, less floor(right) = -1, gives 450 x
+  // 2^-52, where floor(right) - right + 1 would give 901 x 2^-53, just above 1e-13.
+  const double right = -left;
+  const std::vector<Vertex> leftOfColumnZero{{-5.5, 0}, {right, 0}, {right, 3}, {-5.5, 3}};
+  EXPECT_EQ(perimeterOf(leftOfColumnZero, Orientation::Clockwise), (model::Spans{0, 3, Columns(4, {0, 0})}));
 }
 
 TEST(Spans, AreAbsentWhenNoRowOrColumnIsCovered) {

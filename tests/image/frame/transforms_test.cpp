@@ -311,6 +311,36 @@ TEST(Warp, WarnsWhenAFourthCornerMissesTheAffineImageByMoreThanTheTolerance) {
   }
 }
 
+/// The smallest value whose distance 2^-30 from the value 2^-30 below it is within a relative 1e-10 of it.
+double firstFitAbove2ToTheMinus30() {
+  constexpr double kDifference = 0x1p-30;
+  double image = std::nextafter(std::nextafter(kDifference / 1e-10, 0.0), 0.0);
+  while (kDifference / image > 1e-10) image = std::nextafter(image, HUGE_VAL);
+  return image;
+}
+
+TEST(Warp, MeasuresAFourthCornerRelativeToItsAffineImage) {
+  // The map of these corners onto themselves is exact, so the image of the source's fourth corner is the
+  // corner itself. The caller's corner lies 2^-30 below it: within a relative 1e-10 of the image, but
+  // not of itself.
+  const double image = firstFitAbove2ToTheMinus30();
+  const double below = image - 0x1p-30;
+  const Quadrangle onY{{{0, 0}, {16, 0}, {16, 16}, {0, image}}};
+  const Quadrangle onX{{{0, 0}, {16, 0}, {16, 16}, {image, 16}}};
+  const std::pair<Quadrangle, Vertex> cases[] = {
+      {onY, {0, below}},
+      {onX, {below, 16}},
+  };
+  for (const auto& [source, fourth] : cases) {
+    TestImage<float> src({17, 17}, Layout::C1);
+    TestImage<float> dst({17, 17}, Layout::C1);
+    const WarpImages images{src.pointer(), src.size(), src.step(),  src.whole(),
+                            dst.pointer(), dst.step(), dst.whole(), {ElementType::k32f, Layout::C1}};
+    const Quadrangle target{source[0], source[1], source[2], fourth};
+    EXPECT_EQ(m6_ownpi_WarpAffineQ(images, source, target, InterNearest), StatusOk) << fourth.x;
+  }
+}
+
 /// The last value above `image` that lies within a relative 1e-10 of it.
 double lastFitAbove(double image) {
   double value = image + std::abs(image) * 0.99999e-10;
@@ -356,11 +386,21 @@ TEST(Warp, TakesTheOrientationOfItsOutlineFromTheReciprocalOfItsTurn) {
   EXPECT_EQ(mapBackToSource({0, 0, 9, 4}, quad).orientation, Orientation::Anticlockwise);
   EXPECT_EQ(m6_ownpi_GetAffineTransform({0, 0, 9, 4}, quad, Direction::QuadToRect).orientation,
             Orientation::Clockwise);
+  // The map between two quadrangles takes its orientation from the reciprocal of the turn as well. Its
+  // corners are a power of two apart, so that the fourth corner of the image comes out exact and its
+  // outline clips as the forward warp's does.
+  const Quadrangle corners = rectangle(0, 0, 8, 4);
+  const Quadrangle image = model::rectangleImage(m, 0, 0, 8, 4);
+  EXPECT_EQ(m6_ownpi_GetAffineTransformQ(corners, image).orientation, Orientation::Anticlockwise);
+  EXPECT_EQ(m6_ownpi_GetAffineTransformQ(image, corners).orientation, Orientation::Clockwise);
   TestImage<uint8_t> src({10, 5}, Layout::C1, 9);
   TestImage<uint8_t> dst({20, 20}, Layout::C1);
   EXPECT_EQ(m6_zeliWarpAffine_8u_C1R(&src(0, 0), src.size(), src.step(), src.whole(), &dst(0, 0), dst.step(),
                                      dst.whole(), m, InterNearest),
             StatusOk);
+  const WarpImages images{src.pointer(), src.size(), src.step(),  src.whole(),
+                          dst.pointer(), dst.step(), dst.whole(), {ElementType::k8u, Layout::C1}};
+  EXPECT_EQ(m6_ownpi_WarpAffineQ(images, corners, image, InterNearest), StatusOk);
   EXPECT_THAT(dst.values(), testing::Each(0));
 }
 

@@ -290,6 +290,40 @@ TEST(WarpReach, ExtremeMatricesWriteExactlyWhatTheirPointsAllow) {
   EXPECT_GT(mustWrite, 0);
 }
 
+TEST(WarpReach, NarrowsBothEndsOfEachSpanToPointsWithinTheMarginOfTheExactSum) {
+  constexpr double kShrink = 0x1p24;  // The edge tolerance is then more than 1e-6 source pixels.
+  constexpr double kMarginStep = 0x1.0c6f7a0b5ed8ep-20;  // The double above 1e-6.
+  struct Pixels {
+    int firstRow, lastRow, firstColumn, lastColumn;
+  };
+  const struct {
+    AffineCoeffs back;
+    StatusCode status;
+    Pixels written;
+  } cases[] = {
+      // Column 0's points lie 1e-6 left of the region, then one step farther.
+      {{kShrink, 0, -1e-6, 0, 1, 0}, StatusOk, {0, 12, 0, 0}},
+      {{kShrink, 0, -kMarginStep, 0, 1, 0}, StatusNoQuadOverlap, {0, -1, 0, -1}},
+      // Pixel (0, 1)'s point lies 1e-6 right of the region, then one step farther, where the sum 15 +
+      // 1e-6 x 1 rounds below 15 + 1e-6 and only its rounding error tells.
+      {{-kShrink, 1e-6, 15, 0, 1, 0}, StatusOk, {0, 1, 0, 0}},
+      {{-kShrink, kMarginStep, 15, 0, 1, 0}, StatusOk, {0, 0, 0, 0}},
+      // Row 0 covers columns 0 to 12, whose points step right by 1e-15 from 1e-6 - 6.1e-15 past the region:
+      // the last six are too far.
+      {{1e-15, 1e14, 0x1.e0000218def3ep+3, 1, 0, 0}, StatusOk, {0, 0, 0, 6}},
+  };
+  for (const auto& [back, status, written] : cases) {
+    const Case c{Driver::Back, back, {16, 13}, {0, 0, 16, 13}, kWholeDst};
+    const Outcome outcome = warpConstant(c, InterNearest);
+    EXPECT_EQ(outcome.status, status) << describe(c, InterNearest);
+    std::vector<uint8_t> expected(outcome.written.size());
+    for (int y = written.firstRow; y <= written.lastRow; ++y) {
+      for (int x = written.firstColumn; x <= written.lastColumn; ++x) expected[y * kDstSize.width + x] = 1;
+    }
+    EXPECT_EQ(outcome.written, expected) << describe(c, InterNearest);
+  }
+}
+
 /// Residues of sines and cosines, and offsets below the edge tolerance, at every side of the region.
 std::vector<AffineCoeffs> ordinaryMatricesWithResidues() {
   std::vector<AffineCoeffs> matrices;

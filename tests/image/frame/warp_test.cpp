@@ -192,6 +192,18 @@ TEST(Warp, WritesExactlyThePixelsWhosePointsLieInTheRegion) {
       ASSERT_NEAR(scene.dst(x, y), inside ? ramp(point.x, point.y, 0) : kBlank, 1e-3) << trial;
     });
   }
+  // A quadrangle beyond the source is cut to the source before it is mapped: shifted by 1 - 1e-7, the
+  // image of the last column passes 1e-7 left of column 10, which is not written, although its point lies
+  // within a millionth of the region.
+  Scene scene({10, 10}, {14, 12});
+  scene.images.srcRoi = {0, 0, 100, 100};
+  const double shift = 1 - 1e-7;
+  const Quadrangle beyond = rectangle(0, 0, 12, 12);
+  EXPECT_EQ(m6_ownpi_WarpAffineQ(scene.images, beyond, mapped({1, 0, shift, 0, 1, 0}, beyond), InterNearest),
+            StatusOk);
+  scene.dst.forEach([&](int x, int y, int) {
+    ASSERT_EQ(scene.dst(x, y) != kBlank, x >= 1 && x <= 9 && y <= 9) << x << ' ' << y;
+  });
 }
 
 template <ElementType Type>
@@ -316,6 +328,12 @@ TEST(Warp, BufferSizesThatOverflowCountAsNoMemory) {
   scene.images.dstRoi = {0, 1, 6, INT32_MAX};
   EXPECT_EQ(m6_ownpi_WarpAffine(scene.images, {1, 0, 0, 0, 1e9, 0}, InterNearest), StatusNoQuadOverlap);
   EXPECT_THAT(scene.dst.values(), Each(kBlank));
+  // A region whose far sides lie past the last 32-bit index is cut there, and warps as usual.
+  scene.images.srcRoi = {0, 0, 4, 4};
+  scene.images.dstRoi = {1, 1, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(m6_ownpi_WarpAffine(scene.images, {1, 0, 1, 0, 1, 1}, InterNearest), StatusOk);
+  EXPECT_EQ(scene.dst(1, 1), ramp(0, 0, 0));
+  EXPECT_EQ(scene.dst(4, 4), ramp(3, 3, 0));
   EXPECT_EQ(watch.liveBlocks(), 0);
 }
 
