@@ -1,5 +1,8 @@
 // The remap and the warp against exact_model.h, byte for byte, and the few values that random data
 // seldom reaches: ties, a step beyond a bound, the edges of the matrix tests.
+#include <iterator>
+#include <vector>
+
 #include "exact_model.h"
 #include "image/frame/remap.h"
 #include "image/frame/warp.h"
@@ -12,20 +15,13 @@ namespace {
 
 constexpr double kDet = 1e-10;
 
-/// Sources and regions that put every axis at the extents where the codes are lowered (1, 2, 3, 4), and
-/// regions one or two voxels wide, at the source's first index and inside it.
-constexpr Scene kExactScenes[] = {
-    {"whole", {11, 7, 6}, kEverything},
-    {"inner region", {12, 9, 8}, {2, 1, 1, 8, 6, 5}},
-    {"clipped region", {9, 7, 6}, {3, 2, 1, 100, 100, 100}},
-    {"first column", {5, 5, 5}, {0, 0, 0, 1, 5, 5}},
-    {"last row", {5, 5, 5}, {0, 4, 0, 5, 1, 5}},
-    {"first plane", {5, 5, 5}, {0, 0, 0, 5, 5, 1}},
+/// Beyond the common scenes: sources and regions that put every axis at the extents where the codes are
+/// lowered (1, 2, 3, 4), and regions one or two voxels wide, at the source's first index and inside it.
+constexpr Scene kMoreScenes[] = {
     {"one inner voxel", {6, 6, 6}, {2, 3, 4, 1, 1, 1}},
     {"two voxels each way", {7, 6, 6}, {3, 2, 1, 2, 2, 2}},
     {"first two voxels each way", {6, 5, 6}, {0, 0, 0, 2, 2, 2}},
     {"from index 1", {7, 7, 7}, {1, 1, 1, 4, 5, 6}},
-    {"four cubed", {4, 4, 4}, kEverything},
     {"four wide", {4, 6, 5}, kEverything},
     {"four high", {6, 4, 5}, kEverything},
     {"four deep", {6, 5, 4}, kEverything},
@@ -34,9 +30,14 @@ constexpr Scene kExactScenes[] = {
     {"three deep", {6, 5, 3}, kEverything},
     {"two wide", {2, 6, 5}, kEverything},
     {"two deep", {6, 5, 2}, kEverything},
-    {"one wide", {1, 5, 5}, kEverything},
     {"one high", {5, 1, 5}, kEverything},
 };
+
+const std::vector<Scene> kExactScenes = [] {
+  std::vector<Scene> scenes(std::begin(kScenes), std::end(kScenes));
+  scenes.insert(scenes.end(), std::begin(kMoreScenes), std::end(kMoreScenes));
+  return scenes;
+}();
 
 /// Mostly inside the region: often on a bound, a tie or an integer, or a float step from one of them;
 /// sometimes outside or not a number.
