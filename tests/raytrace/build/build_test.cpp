@@ -369,6 +369,8 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     uint32_t maxDepth;
     int blocks = 3;
   } kCases[] = {{"one triangle", randomTriangles(1, 1), 50},
+                // No sort keys, and only the root's block of nodes.
+                {"no triangle", Mesh{{0, 0, 0, 1, 2, 3}, {}}, 50, 1},
                 {"soup", soupInRoom(300), 50},
                 // Large pieces, cut many times: the lists of waiting nodes and the vertices made for them
                 // fit their first arenas only because each node taken up rolls them back.
@@ -383,7 +385,7 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
     EXPECT_EQ(buildWithin(mesh, enough - 1, maxDepth), StatusBudgetExhausted) << name;
     if (mesh.triCount() < 1000) {
       // Short by a byte at the first and at the second block.
-      for (const int missing : {1, 2}) {
+      for (int missing = 1; missing <= std::min(blocks, 2); ++missing) {
         EXPECT_EQ(buildWithin(mesh, enough - missing * kPoolBlockCharge - 1, maxDepth), StatusBudgetExhausted)
             << name << ' ' << missing;
       }

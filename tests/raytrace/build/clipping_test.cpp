@@ -47,6 +47,14 @@ TEST_F(Pieces, AreClippedToTheSceneBox) {
                                                  Vertex{0, 1, 0}, Vertex{0, 1 / 3.0f, 0}));
   EXPECT_EQ(patches[0].extremeSlots, 1 | 2 << 5 | 3 << 15);
   EXPECT_EQ(patches[1].header, 2 << 5 | 3);
+
+  // An edge from -2^30 to 2^-30 meets x = 0 at its end as doubles round it, where y would come out at
+  // 2^-22, beyond the edge's end at 0.75 * 2^-22: the crossing stays on the edge.
+  mesh = {};
+  mesh.addTriangle({-0x1p30f, -0x1p30f, 0}, {0x1p-30f, 0x1.8p-23f, 0}, {1, 0, 1});
+  const auto kept = clipTo({{0, -0x1p31f, -9}, {9, 9, 9}});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(cornersOf(kept[0])[0], (Vertex{0, 0x1.8p-23f, 0}));
 }
 
 TEST_F(Pieces, ShareTheVerticesOnACut) {

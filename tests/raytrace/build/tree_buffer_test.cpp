@@ -66,6 +66,19 @@ TEST(Compaction, LaysOutPairsAndThenListsDepthFirst) {
              0x80000009, 0x80000001, -24u, 4, 4,      3,          2,      1,          5,    6, 7,    8}));
 }
 
+TEST(Compaction, LetsAWalkChooseAChildForEachAxisAtOnce) {
+  // Pair offsets of both residues modulo 32, for the rotation by the whole link.
+  for (const int32_t offset : {16, 32, 48, 1 << 20, (1 << 20) + 16}) {
+    for (int axis = 0; axis < 3; ++axis) {
+      for (uint32_t sides = 0; sides < 8; ++sides) {
+        const uint32_t right = sides >> axis & 1;
+        EXPECT_EQ(SidePerAxis(sides).byteOffset(offset | axis), right * sizeof(KDTreeNode))
+            << offset << ' ' << axis << ' ' << sides;
+      }
+    }
+  }
+}
+
 TEST(Compaction, RefusesATreeWhoseSizeWouldWrap) {
   // 1024 leaves that share one list of 4 MiB.
   const GuardedArray<int32_t> list(1 << 20);

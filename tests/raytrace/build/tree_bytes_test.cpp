@@ -119,6 +119,13 @@ std::vector<SceneCase> modelScenes() {
   for (int i = 0; i < 20; ++i) bars.addTriangle({0, 0, 0}, {9.5f, 2, 0}, {9.5f, 0, 2});
   bars.vertices.insert(bars.vertices.end(), {10, 0, 0});
   scenes.push_back({"bars", bars, std::nullopt});
+  // Stretched along x until its weights pass the range of floats.
+  Mesh stretched = looseSoup(104, false);
+  for (size_t i = 0; i < stretched.vertices.size(); i += 3) stretched.vertices[i] *= 1e36f;
+  scenes.push_back({"stretched loose soup", stretched, std::nullopt});
+  // Empty space on every side, and a box whose extents add up to no power of two.
+  scenes.push_back(
+      {"loose soup in a box", looseSoup(105, false), model::Box{{-1.7f, -1.3f, -1.9f}, {2.3f, 3.1f, 2.9f}}});
   return scenes;
 }
 
