@@ -118,6 +118,9 @@ TEST(TreeBuild, ChecksItsArgumentsInOrder) {
   EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, -1, &size, nullptr), StatusBadSize);
   EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, 1, &size, nullptr), StatusNullPointer);
   EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, 1 << 30, &size, &kOneLeaf), StatusMemoryShort);
+  // More triangles than a piece can number, refused before any is read, though the limit would cover them.
+  const KDTreeBuildParamsPSAH wide = psah(50, 1, 8192);
+  EXPECT_EQ(zelrKDTreeBuildAlloc(&root, v, t, 3, (1 << 26) + 1, &size, &wide), StatusMemoryShort);
   zelrKDTreeFree(nullptr);
 
   EXPECT_EQ(build(mesh, KDTreeBuildParamsSimple{7, 51}).status, StatusUnknownBuildTag);
