@@ -125,14 +125,18 @@ std::vector<SceneCase> modelScenes() {
   scenes.push_back({"stretched loose soup", stretched, std::nullopt});
   // Bars along x that start and end a few floats apart near 1000, where the planes that bound the bins
   // round to one another.
-  Mesh nearThousand;
-  Random random(106);
-  for (int i = 0; i < 40; ++i) {
-    const int start = random.between(0, 3), end = start + random.between(1, 2);
-    const auto at = [](int steps) { return 1000 + 0x1p-14f * static_cast<float>(steps); };
-    nearThousand.addTriangle({at(start), 0, 0}, {at(end), 2, 0}, {at(end), 0, 2});
+  for (const int count : {20, 40, 90, 200}) {
+    for (const int floats : {5, 9, 24}) {
+      Mesh nearThousand;
+      Random random(count + floats);
+      for (int i = 0; i < count; ++i) {
+        const int start = random.between(0, floats - 2), end = random.between(start + 1, floats);
+        const auto at = [](int steps) { return 1000 + 0x1p-14f * static_cast<float>(steps); };
+        nearThousand.addTriangle({at(start), 0, 0}, {at(end), 2, 0}, {at(end), 0, 2});
+      }
+      scenes.push_back({"bars a few floats apart", nearThousand, std::nullopt});
+    }
   }
-  scenes.push_back({"bars a few floats apart", nearThousand, std::nullopt});
   // Empty space on every side, and a box whose extents add up to no power of two.
   scenes.push_back(
       {"loose soup in a box", looseSoup(105, false), model::Box{{-1.7f, -1.3f, -1.9f}, {2.3f, 3.1f, 2.9f}}});
