@@ -383,18 +383,19 @@ TEST(TreeBuild, ChargesEachByteOfItsBudget) {
                 {"wide", wideMesh, 0},
                 {"wider", widerMesh, 0}};
   for (const auto& [name, mesh, maxDepth, blocks] : kCases) {
+    const int64_t minimum = 12 * int64_t{mesh.vertCount()} + 84 * int64_t{mesh.triCount()} + 0x20000f4;
     const int64_t enough = fixedCharges(mesh.vertCount(), mesh.triCount()) + blocks * kPoolBlockCharge;
     EXPECT_EQ(buildWithin(mesh, enough, maxDepth), StatusOk) << name;
     EXPECT_EQ(buildWithin(mesh, enough - 1, maxDepth), StatusBudgetExhausted) << name;
     if (mesh.triCount() < 1000) {
-      // Short by a byte at the first and at the second block.
-      for (int missing = 1; missing <= std::min(blocks, 2); ++missing) {
-        EXPECT_EQ(buildWithin(mesh, enough - missing * kPoolBlockCharge - 1, maxDepth), StatusBudgetExhausted)
-            << name << ' ' << missing;
+      // Short by a byte at the first and at the second block, unless that is short of the minimum.
+      for (const int missing : {1, 2}) {
+        const int64_t budget = enough - missing * kPoolBlockCharge - 1;
+        const StatusCode status = budget < minimum ? StatusMemoryShort : StatusBudgetExhausted;
+        EXPECT_EQ(buildWithin(mesh, budget, maxDepth), status) << name << ' ' << missing;
       }
     }
 
-    const int64_t minimum = 12 * int64_t{mesh.vertCount()} + 84 * int64_t{mesh.triCount()} + 0x20000f4;
     EXPECT_EQ(buildWithin(mesh, minimum, maxDepth), StatusBudgetExhausted) << name;
     EXPECT_EQ(buildWithin(mesh, minimum - 1, maxDepth), StatusMemoryShort) << name;
   }
