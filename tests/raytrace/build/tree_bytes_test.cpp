@@ -124,17 +124,19 @@ std::vector<SceneCase> modelScenes() {
   for (size_t i = 0; i < stretched.vertices.size(); i += 3) stretched.vertices[i] *= 1e36f;
   scenes.push_back({"stretched loose soup", stretched, std::nullopt});
   // Bars along x that start and end a few floats apart near 1000, where the planes that bound the bins
-  // round to one another.
-  for (const int count : {20, 40, 90, 200}) {
-    for (const int floats : {5, 9, 24}) {
-      Mesh nearThousand;
-      Random random(count + floats);
-      for (int i = 0; i < count; ++i) {
-        const int start = random.between(0, floats - 2), end = random.between(start + 1, floats);
-        const auto at = [](int steps) { return 1000 + 0x1p-14f * static_cast<float>(steps); };
-        nearThousand.addTriangle({at(start), 0, 0}, {at(end), 2, 0}, {at(end), 0, 2});
+  // round to one another. Thin ones, whose ends weigh little, leave few bins in the running.
+  for (const float thickness : {2.0f, 0x1p-13f}) {
+    for (const int count : {20, 40, 90, 200}) {
+      for (const int floats : {5, 9, 24}) {
+        Mesh nearThousand;
+        Random random(count + floats);
+        for (int i = 0; i < count; ++i) {
+          const int start = random.between(0, floats - 2), end = random.between(start + 1, floats);
+          const auto at = [](int steps) { return 1000 + 0x1p-14f * static_cast<float>(steps); };
+          nearThousand.addTriangle({at(start), 0, 0}, {at(end), thickness, 0}, {at(end), 0, thickness});
+        }
+        scenes.push_back({"bars a few floats apart", nearThousand, std::nullopt});
       }
-      scenes.push_back({"bars a few floats apart", nearThousand, std::nullopt});
     }
   }
   // Empty space on every side, and a box whose extents add up to no power of two.
