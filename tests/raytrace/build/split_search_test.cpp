@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "raytrace/build/clipping.h"
+#include "raytrace/build/narrowing.h"
 #include "raytrace/build/radix_sort.h"
 #include "raytrace/build/sweep.h"
 #include "support/guarded.h"
@@ -131,6 +132,43 @@ TEST(SplitSearch, FindsTheCheapestPlaneAtEverySizeAndOnAnyNumberOfThreads) {
         }
       }
     }
+  }
+}
+
+TEST(SplitSearch, NarrowsToKeysThatStillHoldThePlaneThatTiesTheCostToBeat) {
+  // Boxes off the grid, of every shape, with pieces that reach both faces; the cost to beat is the
+  // cheapest plane's own, which leaves the narrowing no slack.
+  Random random;
+  for (int i = 0; i < 1000; ++i) {
+    const float low = random.between(-100.0f, 100.0f), high = low + random.between(0.01f, 50.0f);
+    const SplitCost model(low, high, random.between(0.001f, 9.0f), random.between(0.001f, 9.0f));
+    const int count = random.between(12, 400);
+    Floats starts(count + 4), ends(count + 4), planars(4);
+    for (int k = 0; k < count; ++k) {
+      const float a = random.between(low, high), b = random.between(low, high);
+      starts[k] = k == 0 ? low : std::min(a, b);
+      ends[k] = k == 1 ? high : std::max(std::max(a, b), std::nextafter(starts[k], HUGE_VALF));
+    }
+    std::sort(starts.begin(), starts.begin() + count);
+    std::sort(ends.begin(), ends.begin() + count);
+    const AxisKeys all = {.starts = {starts.data(), static_cast<size_t>(count)},
+                          .ends = {ends.data(), static_cast<size_t>(count)},
+                          .planars = {planars.data(), 0},
+                          .nRight = count,
+                          .count = count,
+                          .lo = low,
+                          .hi = ends[count - 1],
+                          .lastPlane = ends[count - 1]};
+    const SplitCandidate cheapest = m6_localLeftRightSearch_NS(all, model);
+    AxisKeys narrowed = all;
+    Floats narrowedStarts = starts, narrowedEnds = ends;
+    narrowed.starts = {narrowedStarts.data(), static_cast<size_t>(count)};
+    narrowed.ends = {narrowedEnds.data(), static_cast<size_t>(count)};
+    narrow(narrowed, model, cheapest.cost);
+    const SplitCandidate found = m6_localLeftRightSearch_NS(narrowed, model);
+    EXPECT_EQ(found.split, cheapest.split) << i;
+    EXPECT_EQ(found.cost, cheapest.cost) << i;
+    EXPECT_EQ(std::pair(found.nLeft, found.nRight), std::pair(cheapest.nLeft, cheapest.nRight)) << i;
   }
 }
 
