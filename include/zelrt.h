@@ -222,9 +222,10 @@ ZELRT_API StatusCode zelrTriangleNormal_32f(const float* vertices, const int32_t
  *
  * StatusNullPointer, except for `params`; StatusBadSize for a negative count; StatusNullPointer for
  * `params`; StatusUnknownBuildTag; StatusBadBuildParameter. Then, for the surface-area build:
- * StatusMemoryShort unless the limit covers a little over 32 MiB, 12 bytes a vertex and 84 a triangle;
- * StatusBadSize for a vertex index out of range; StatusBudgetExhausted when it comes to need more than
- * the limit; StatusInternalMismatch. Either build gives StatusMemoryShort when an allocation fails.
+ * StatusMemoryShort unless the limit covers a little over 32 MiB, 12 bytes a vertex and 84 a triangle,
+ * or for more than 2^26 triangles; StatusBadSize for a vertex index out of range; StatusBudgetExhausted
+ * when it comes to need more than the limit; StatusInternalMismatch. Either build gives
+ * StatusMemoryShort when an allocation fails.
  */
 ZELRT_API StatusCode zelrKDTreeBuildAlloc(KDTreeNode** ppTree, const float* vertices,
                                           const int32_t* triangles, int32_t vertCount, int32_t triCount,
