@@ -266,6 +266,9 @@ TEST(SceneRecords, NormalsAreUnitOrZeroOnAnyNumberOfThreads) {
 
 TEST(SceneRecords, NormalsMatchTheirDefinitionForOddAndEvenCounts) {
   Mesh mesh = wideTriangles(60, 5);
+  // n = (0, -c, b): b / |n| rounds to another float than b times the reciprocal of |n| would.
+  const Vertex quotientTie = {0, 0x1.09769cp+0f, 0x1.5f802p+0f};
+  mesh.addTriangle({1, 0, 0}, quotientTie, {0, 0, 0});
   // Legs of 2^-13 give a squared length of exactly 2^-52, the least that keeps a direction.
   const float leg = 0x1p-13f, shorter = std::nextafter(leg, 0.0f);
   mesh.addTriangle({0, leg, 0}, {0, 0, leg}, {0, 0, 0});
@@ -293,6 +296,7 @@ TEST(SceneRecords, NormalsMatchTheirDefinitionForOddAndEvenCounts) {
     }
   }
   EXPECT_EQ(modelNormal({0, leg, 0}, {0, 0, leg}, {0, 0, 0}), (Vertex{1, 0, 0}));
+  EXPECT_EQ(modelNormal({1, 0, 0}, quotientTie, {0, 0, 0})[2], 0x1.3490cap-1f);
   EXPECT_EQ(modelNormal({0, shorter, 0}, {0, 0, leg}, {0, 0, 0}), (Vertex{0, 0, 0}));
   EXPECT_EQ(modelNormal({0, -0x1p-79f, 1}, {0x1.4p-53f, -0x1p-26f, 0}, {0, -0x1p-79f, 0}), (Vertex{0, 0, 0}));
 }

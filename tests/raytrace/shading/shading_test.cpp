@@ -289,6 +289,7 @@ TEST(RayGeneration, ShadowRaysNeedAFacingOfATenthOfADegreeAndAPositiveProduct) {
       EXPECT_EQ(bits(cosine[i]), bits(lit ? std::abs(at(i).facing) : 0)) << "ray " << i;
       EXPECT_EQ(bits(dx[i]), bits(lit ? at(i).facing : 0)) << "ray " << i;
       EXPECT_EQ(bits(dy[i]), bits(lit ? 7 : 0)) << "ray " << i;
+      EXPECT_EQ(bits(dz[i]), 0u) << "ray " << i;  // The hit's z is the light's: 0 - 0 is +0.
     }
   });
 }
