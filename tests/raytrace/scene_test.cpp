@@ -221,6 +221,7 @@ TEST(SceneRecords, AccelMarksTiesAlignedTrianglesAndThoseWithoutArea) {
       {{1, 1, 0}, {0, 1, 1}, {0, 0, 0}, 6},                     // |n_x| = |n_y| = |n_z|
       {{1, 0, 0}, {0, 1, 0}, {kNaN, kNaN, 1}, 6},               // NaN is not 0 and goes on
       {{1, 0, 0}, {0, 1, 0}, {0, 0, kInfinity}, 6},             // so does NaN from 0 x infinity
+      {{kNaN, 0, 0}, {0, 1, 0}, {0, 0, 0}, 0},                  // n = (0, NaN, NaN): n_x is the largest, 0
       // n = (1 - 2^-53, 0, 2^-52 - 2^-105) and (1 - 2^-53, 2^-52 - 2^-105, 0), negated: the largest
       // double below 2^-52 still counts as none.
       {{0x1p-26f, 0x1p-53f, -0x1p26f}, {0x1p-52f, 0x1p-26f, -1}, {0, 0, 0}, 0x80000000u | 6},
