@@ -313,6 +313,8 @@ TEST(Crossings, AreInsideWhenTheirThreeProductsAreNotNegative) {
       {"on the third edge", -0.75f, -0.25f, true},
       {"on a vertex", -1, 0, true},
       {"beyond the first vertex", 0.25f, -0.25f, false},
+      // a = 0, so only the product of b and g = -1.25 tells.
+      {"beyond the second vertex on the line of an edge", 0, 0.25f, false},
       // Summed in order, g = (Dn - a) - b = 2^-25 > 0.
       {"just beyond the third edge", -0.75f, -0.25f - 0x1p-25f, false},
       // Dn - a rounds to -a, so g = 0 and only a b < 0 tells.
@@ -340,6 +342,26 @@ TEST(Crossings, AreInsideWhenTheirThreeProductsAreNotNegative) {
     }
     expectModelsAgree(scene.context, rays, 1);
   }
+}
+
+// Sheet 0 lies at t = 0.25, listed only in the leaf beyond the plane at t = 0.5; the rays' bound of 0.4
+// ends before it. Ray 5 runs along (NaN, 0, -1) with no bound: a NaN distance to a face of the box leaves
+// its interval as the other axes clip it, so it steers its packet of eight across the plane, where its
+// neighbours find the sheet. The packet below and single rays find nothing.
+TEST(Traversal, ARayWithANaNComponentStillSteersItsPacket) {
+  const HandScene scene(sheets({-0.25f}), splitAt(-0.5f, {0}, {}), kColumn);
+  auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 0.4f});
+  rays[5] = {{0.25f, 0.25f, 0}, {kNaN, 0, -1}, 9};
+  for (const Path path : kBothPaths) {
+    const Tracer tracer(&scene.context, rays, path);
+    for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)}) {
+      for (int i = 0; i < 16; ++i) {
+        const bool found = path == Path::Packets && i < 8 && i != 5;
+        EXPECT_EQ(hits.triangle[i], found ? 0 : -1) << path << ", ray " << i;
+      }
+    }
+  }
+  expectModelsAgree(scene.context, rays, 1);
 }
 
 // Two triangles meet at the plane x = 0; the rays start 2^-20 to one side of it and run down from z = 100
@@ -487,6 +509,8 @@ TEST(NearestHit, OwnOriginsPassOverCloseEdgeOnAndBesideHits) {
        kColumn,
        1,
        1},
+      {"by the margin near the origin", -(2 - 1e-5f * 0x1p17f), {{0.25f, 0.25f, 0}, {0, 0, -0x1p17f}, 9}, kColumn,
+       0, 1},
       {"edge-on", 9, {{0, 0.25f, 0.25f * 1.1920929e-6f}, {1, 0, -1.1920929e-6f}, 9}, kColumn, 0, 0},
       {"more edge-on",
        9,
@@ -546,10 +570,14 @@ TEST(Occlusion, TheSeedIsTheNearestOccluderByAMargin) {
     float secondHeight;
     float x, y;
     int32_t seed;
+    // Near the origin, where the margin and one float step less differ: the first at t = 1.5 2^-23.
+    float firstHeight = -0.5f, down = 1;
   } cases[] = {
       {"at the same distance", -0.5f, 0.25f, 0.25f, 0},
       {"nearer by the margin", -(0.5f - 0x1p-23f), 0.25f, 0.25f, 0},
       {"nearer by more", -std::nextafter(0.5f - 0x1p-23f, 0.0f), 0.25f, 0.25f, 1},
+      {"nearer by the margin near the origin", -0.25f, 0.25f, 0.25f, 0, -0.75f, 0x1p22f},
+      {"nearer by more near the origin", -std::nextafter(0.25f, 0.0f), 0.25f, 0.25f, 1, -0.75f, 0x1p22f},
       {"across the first's third edge", -0.75f, 0.5f, 0.5f, 1},
       {"across its first edge", -0.75f, 0, 0.5f, 1},
       {"across its second edge", -0.75f, 0.5f, 0, 1},
@@ -557,12 +585,12 @@ TEST(Occlusion, TheSeedIsTheNearestOccluderByAMargin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Mesh mesh = sheets({-0.5f});
+    Mesh mesh = sheets({c.firstHeight});
     mesh.addTriangle({-9, -9, c.secondHeight}, {30, -9, c.secondHeight}, {-9, 30, c.secondHeight});
     const HandScene scene(mesh, {leafOf({1, 0}), {}}, kColumn);
     // With the first three rays of the last row masked, the seed is the fourth's.
     for (const int masked : {0, 3}) {
-      auto rays = tileOf({{c.x, c.y, 0}, kDown});
+      auto rays = tileOf({{c.x, c.y, 0}, {0, 0, -c.down}});
       for (int i = 12; i < 12 + masked; ++i) rays[i].mask = -1;
       const Occlusion packets = Tracer(&scene.context, rays, Path::Packets).occlusion();
       const Occlusion single = Tracer(&scene.context, rays, Path::SingleRays).occlusion();
