@@ -344,14 +344,18 @@ TEST(Crossings, AreInsideWhenTheirThreeProductsAreNotNegative) {
   }
 }
 
-// Sheet 0 lies at t = 0.25, listed only in the leaf beyond the plane at t = 0.5; the rays' bound of 0.4
-// ends before it. Ray 5 runs along (NaN, 0, -1) with no bound: a NaN distance to a face of the box leaves
-// its interval as the other axes clip it, so it steers its packet of eight across the plane, where its
-// neighbours find the sheet. The packet below and single rays find nothing.
+// The rays run along x from x = 0, and triangle 0 stands across them at t = 0.25, listed only in the leaf
+// beyond the plane x = 0.5; their bound of 0.4 ends before it. Ray 5 runs along (1, 0, NaN) with no bound:
+// a NaN distance to the faces of the box on the last axis leaves its interval as x and y clip it, so it
+// steers its packet of eight across the plane, where its neighbours find the triangle. The packet below
+// and single rays find nothing.
 TEST(Traversal, ARayWithANaNComponentStillSteersItsPacket) {
-  const HandScene scene(sheets({-0.25f}), splitAt(-0.5f, {0}, {}), kColumn);
-  auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 0.4f});
-  rays[5] = {{0.25f, 0.25f, 0}, {kNaN, 0, -1}, 9};
+  Mesh mesh;
+  mesh.addTriangle({0.25f, 0, 0}, {0.25f, 1, 0}, {0.25f, 0, 1});
+  const std::vector<KDTreeNode> tree = {encodeInnerNode(0, 0.5f, kNodePairBytes), {}, leafOf({}), leafOf({0})};
+  const HandScene scene(mesh, tree, kColumn);
+  auto rays = tileOf({{0, 0.25f, 0.25f}, {1, 0, 0}, 0.4f});
+  rays[5].direction[2] = kNaN, rays[5].bound = 9;
   for (const Path path : kBothPaths) {
     const Tracer tracer(&scene.context, rays, path);
     for (const Hits& hits : {tracer.eye(), tracer.ownOrigins(), tracer.layers(1)}) {
