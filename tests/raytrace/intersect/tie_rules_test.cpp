@@ -352,7 +352,8 @@ TEST(Crossings, AreInsideWhenTheirThreeProductsAreNotNegative) {
 TEST(Traversal, ARayWithANaNComponentStillSteersItsPacket) {
   Mesh mesh;
   mesh.addTriangle({0.25f, 0, 0}, {0.25f, 1, 0}, {0.25f, 0, 1});
-  const std::vector<KDTreeNode> tree = {encodeInnerNode(0, 0.5f, kNodePairBytes), {}, leafOf({}), leafOf({0})};
+  const std::vector<KDTreeNode> tree = {
+      encodeInnerNode(0, 0.5f, kNodePairBytes), {}, leafOf({}), leafOf({0})};
   const HandScene scene(mesh, tree, kColumn);
   auto rays = tileOf({{0, 0.25f, 0.25f}, {1, 0, 0}, 0.4f});
   rays[5].direction[2] = kNaN, rays[5].bound = 9;
@@ -513,8 +514,12 @@ TEST(NearestHit, OwnOriginsPassOverCloseEdgeOnAndBesideHits) {
        kColumn,
        1,
        1},
-      {"by the margin near the origin", -(2 - 1e-5f * 0x1p17f), {{0.25f, 0.25f, 0}, {0, 0, -0x1p17f}, 9}, kColumn,
-       0, 1},
+      {"by the margin near the origin",
+       -(2 - 1e-5f * 0x1p17f),
+       {{0.25f, 0.25f, 0}, {0, 0, -0x1p17f}, 9},
+       kColumn,
+       0,
+       1},
       {"edge-on", 9, {{0, 0.25f, 0.25f * 1.1920929e-6f}, {1, 0, -1.1920929e-6f}, 9}, kColumn, 0, 0},
       {"more edge-on",
        9,
