@@ -75,6 +75,7 @@ TEST(ResizeCuboid, CoversTheCentresInsideTheMappedRegion) {
   Cuboid box;
   EXPECT_EQ(zelrGetResizeCuboid(kInvalid, nullptr, 0, 0, 0, 0, 0, 0, 3), StatusNullPointer);
   EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 1, 1, 0, 0, 0, 3), StatusBadInterpolation);
+  EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 1, 1, 0, kNaN, 0, 3), StatusBadInterpolation);  // Before NaNs.
   EXPECT_EQ(zelrGetResizeCuboid(kBox, &box, 1, 0, 1, 0, 0, 0, 3), StatusBadFactor);  // Before the code.
 }
 
@@ -141,8 +142,8 @@ TEST(ResizeArguments, AreCheckedInOrderBeforeAnythingIsTouched) {
   GuardedVolume<uint8_t> source({4, 4, 4}, 9), target({4, 4, 4}, 7);
   GuardedArray<uint8_t> scratch(1 << 16);
   const double nan = kNaN;
-  for (const auto& [factor, shift] : {std::pair(0.0, 0.0), std::pair(-1.0, 0.0), std::pair(nan, 0.0),
-                                      std::pair(1.0, nan)}) {
+  for (const auto& [factor, shift] :
+       {std::pair(0.0, 0.0), std::pair(-1.0, 0.0), std::pair(nan, 0.0), std::pair(1.0, nan)}) {
     for (int axis = 0; axis < 3; ++axis) {
       std::array factors{1.0, 1.0, 1.0}, shifts{0.0, 0.0, 0.0};
       factors[axis] = factor;
