@@ -138,6 +138,9 @@ TYPED_TEST(Resize, MatchesTheModel) {
       // (not from the offset alone) keeps column 2 for the first; along y 5e-10 past it keeps the upper row.
       {"centres just past a boundary",
        {{12, 5, 4}, {{0.5, 1, 1}, {-0x1.000000006df37p-1, -0.5 - 5e-10, 0}}, {0, 0, 0, 5, 4, 4}}},
+      // Within the tie-break, 5e-11 past a boundary, each nearest centre takes the lower voxel.
+      {"centres within the tie-break of a boundary",
+       {{7, 5, 4}, {{1, 1, 1}, {-0.5 - 5e-11, -0.5 - 5e-11, -0.5 - 5e-11}}, {0, 0, 0, 7, 5, 4}}},
       // The linear taps of eight bytes, or of four words, that span 16 bytes and one voxel more.
       {"taps one voxel past a vector, bytes", {{60, 3, 2}, {{0.4667, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
       {"taps one voxel past a vector, words", {{60, 3, 2}, {{0.42862, 1, 1}}, {0, 0, 0, 20, 3, 2}}},
@@ -195,32 +198,42 @@ TEST(ResizeBytes, ClampsAnAbsurdPositionToJustPastTheSource) {
 
 TEST(ResizeSteps, RoundAStepThatIsNotWholeVoxelsDown) {
   // A row step of -7 voxels and one byte (-13 bytes for words) is -7 whole voxels rounded down, and -6
-  // rounded toward zero. A positive step with bytes to spare rounds down to the pitch as well.
+  // rounded toward zero. A positive step with bytes to spare rounds down to the pitch as well. A plane
+  // step of one block, whose planes then go last to first for the negative steps, rounds the same way.
   constexpr int32_t kPitch = 7;
   const auto copiesWithRowStep = [](auto voxel, int32_t sign) {
     using T = decltype(voxel);
     constexpr auto size = static_cast<int32_t>(sizeof(T));
     std::vector<T> src(3 * kPitch * 3), dst(src.size(), kUntouched);
     for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<T>(i % 97);
-    const int32_t firstRow = sign < 0 ? 2 * kPitch : 0;
-    const int32_t step = sign * kPitch * size + (sign < 0 ? 1 : size - 1);
+    const auto spare = [sign](int32_t bytes) { return sign * bytes + (sign < 0 ? 1 : size - 1); };
+    const int32_t step = spare(kPitch * size), planeStep = spare(3 * kPitch * size);
+    const auto planeStart = [sign](int z) {
+      return (sign < 0 ? 2 - z : z) * 3 * kPitch + (sign < 0 ? 2 * kPitch : 0);
+    };
     const T* srcPlanes[3];
     T* dstPlanes[3];
     for (int z = 0; z < 3; ++z) {
-      srcPlanes[z] = src.data() + z * 3 * kPitch + firstRow;
-      dstPlanes[z] = dst.data() + z * 3 * kPitch + firstRow;
+      srcPlanes[z] = src.data() + planeStart(z);
+      dstPlanes[z] = dst.data() + planeStart(z);
     }
     GuardedArray<uint8_t> work(1 << 16);
     const Cuboid box{0, 0, 0, 5, 3, 3};
     for (const int32_t method : {InterNearest, InterLinear, InterCatmullRom}) {
-      ASSERT_EQ(kPlaneResize<T>(srcPlanes, {5, 3, 3}, step, box, dstPlanes, step, box, 1, 1, 1, 0, 0, 0, method,
-                                work.data()),
-                StatusOk);
-      for (int z = 0; z < 3; ++z) {
-        for (int y = 0; y < 3; ++y) {
-          for (int x = 0; x < 5; ++x) {
-            const ptrdiff_t at = z * 3 * kPitch + firstRow + sign * y * kPitch + x;
-            EXPECT_EQ(dst[at], src[at]) << sizeof(T) << ' ' << sign << ' ' << method << ' ' << x << y << z;
+      for (const bool oneBlock : {false, true}) {
+        std::fill(dst.begin(), dst.end(), static_cast<T>(kUntouched));
+        ASSERT_EQ(oneBlock ? kBlockResize<T>(srcPlanes[0], {5, 3, 3}, step, planeStep, box, dstPlanes[0],
+                                             step, planeStep, box, 1, 1, 1, 0, 0, 0, method, work.data())
+                           : kPlaneResize<T>(srcPlanes, {5, 3, 3}, step, box, dstPlanes, step, box, 1, 1, 1,
+                                             0, 0, 0, method, work.data()),
+                  StatusOk);
+        for (int z = 0; z < 3; ++z) {
+          for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) {
+              const ptrdiff_t at = planeStart(z) + sign * y * kPitch + x;
+              EXPECT_EQ(dst[at], src[at])
+                  << sizeof(T) << ' ' << sign << ' ' << method << ' ' << oneBlock << ' ' << x << y << z;
+            }
           }
         }
       }
@@ -321,8 +334,8 @@ TEST(ResizeFloats, RefusesToShareOutABufferThatHasNoSize) {
   ASSERT_EQ(zelrResizeGetBufSize(thin.whole(), thin.whole(), 1, InterCubic, &size), StatusOk);
   GuardedArray<uint8_t> enough(size);
   EXPECT_EQ(zelrResize_32f_C1V(thin.origin(), thin.size(), thin.step(), thin.planeStep(), thin.whole(),
-                               dst.origin(), dst.step(), dst.planeStep(), {0, 0, 0, 4096, 4096, 16}, 1, 1, 1, 0,
-                               0, 0, InterCatmullRom, enough.data()),
+                               dst.origin(), dst.step(), dst.planeStep(), {0, 0, 0, 4096, 4096, 16}, 1, 1, 1,
+                               0, 0, 0, InterCatmullRom, enough.data()),
             StatusOk);
   EXPECT_EQ(std::tuple(dst(0, 0, 0), dst(14, 15, 15), dst(15, 15, 15)), std::tuple(1, 1, 0));
 }
@@ -339,10 +352,10 @@ TEST(ResizeFloats, GivesEachThreadItsShareOfABufferBeyondOneGibibyte) {
   GuardedArray<uint8_t> work(size);  // Only the start of each share is written.
   const auto src = randomVolume<float>({16, 16, 16}, {.oneBlock = true});
   GuardedVolume<float> dst({16, 16, 16}, 0, {.oneBlock = true});
-  ASSERT_EQ(zelrResize_32f_C1V(src.origin(), src.size(), src.step(), src.planeStep(), src.whole(), dst.origin(),
-                               dst.step(), dst.planeStep(), region, 1, 1, 1, 0, 0, 0, InterCatmullRom,
-                               work.data()),
-            StatusOk);
+  ASSERT_EQ(
+      zelrResize_32f_C1V(src.origin(), src.size(), src.step(), src.planeStep(), src.whole(), dst.origin(),
+                         dst.step(), dst.planeStep(), region, 1, 1, 1, 0, 0, 0, InterCatmullRom, work.data()),
+      StatusOk);
   dst.forEach([&](int x, int y, int z) { ASSERT_TRUE(sameBits(dst(x, y, z), src(x, y, z))) << x << y << z; });
 }
 
