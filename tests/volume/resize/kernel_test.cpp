@@ -45,6 +45,7 @@ TEST(ResizeKernels, CubicWeightsHaveExactValues) {
                                   0x1.418p-15f,
                                   0x1.bffep-9f,
                                   0x1.77fffp-4f,
+                                  0x1.78p-4f,  // Far from its first tap, where CubicBC's cubic term decides.
                                   0x1.11dd2cp-2f,
                                   0.5f,
                                   std::nextafter(0.5f, 0.0f),
@@ -92,10 +93,23 @@ TEST(ResizeKernels, FixedPointColumnsAreExactAtExtremeWeightsAndSamples) {
     r0[x] = x < 4 ? x % 2 * kMaxSample : random.between<int16_t>(0, kMaxSample);
     r1[x] = x < 4 ? x / 2 * kMaxSample : random.between<int16_t>(0, kMaxSample);
   }
-  for (const uint16_t w : {0, 1, 5461, 8192, 16383, 16384}) {
-    m6_ownpi_ColLinear8pl(voxels.data(), kCount, w, r0.data(), r1.data());
-    m6_ownpi_ColLinearR16pl(samples.data(), kCount, w, r0.data(), r1.data());
-    for (int x = 0; x < kCount; ++x) {
+  // Sums a step short of the half that each rounding adds: 100 * 2^14 + 0x1fff at weight 1, and 0x7ffff
+  // at weight 16383.
+  r0[4] = 100, r1[4] = 100 + 0x1fff;
+  r0[5] = 31, r1[5] = 32;
+  // A row too short for a vector goes voxel by voxel.
+  for (const auto& [w, count] : {std::pair<uint16_t, int>{0, kCount},
+                                 {1, kCount},
+                                 {5461, kCount},
+                                 {8192, kCount},
+                                 {16383, kCount},
+                                 {16384, kCount},
+                                 {1, 15},
+                                 {16383, 15},
+                                 {5461, 15}}) {
+    m6_ownpi_ColLinear8pl(voxels.data(), count, w, r0.data(), r1.data());
+    m6_ownpi_ColLinearR16pl(samples.data(), count, w, r0.data(), r1.data());
+    for (int x = 0; x < count; ++x) {
       const int32_t sum = r0[x] * (16384 - w) + r1[x] * w;
       ASSERT_EQ(voxels[x], (sum + 0x80000) >> 20) << w << ' ' << x;
       ASSERT_EQ(samples[x], (sum + 8192) >> 14) << w << ' ' << x;
@@ -104,12 +118,14 @@ TEST(ResizeKernels, FixedPointColumnsAreExactAtExtremeWeightsAndSamples) {
 }
 
 TEST(ResizeKernels, FixedPointRowsAreExactInEveryLane) {
-  // On a ramp the taps differ by 1, so an odd column's sum ends in 0x80 and its half decides the sample.
+  // On a ramp the taps differ by 1, so a sum ends in the low byte of its weight. Two columns in three end
+  // in 0x7f or 0x80, a step either side of the half, in every lane, and the half decides their samples.
   constexpr int kCount = 45;
   test::Random random;
   std::vector<LinearWeightPair> weights(kCount);
   for (int u = 0; u < kCount; ++u) {
-    const auto w = static_cast<int16_t>(u % 2 ? 128 + 256 * random.between(0, 63) : random.between(0, 16384));
+    const auto w = static_cast<int16_t>(u % 3 ? 127 + u / 4 % 2 + 256 * random.between(0, 63)
+                                              : random.between(0, 16384));
     weights[u] = {static_cast<int16_t>(16384 - w), w};
   }
   for (const int spread : {1, 2}) {  // Taps within one window a step, or two.
