@@ -101,7 +101,8 @@ TEST(ResizeBufSize, LeavesTheSizeAloneOnEveryFailure) {
   EXPECT_EQ(zelrResizeGetBufSize(kInvalid, kBox, 3, 3, nullptr), StatusNullPointer);
   EXPECT_EQ(zelrResizeGetBufSize(kInvalid, kBox, 3, 3, &size), StatusBadSize);
   EXPECT_EQ(zelrResizeGetBufSize(kBox, kInvalid, 3, 3, &size), StatusBadSize);
-  EXPECT_EQ(zelrResizeGetBufSize(kBox, kBox, 3, 3, &size), StatusBadChannels);
+  for (const int32_t channels : {0, 3})
+    EXPECT_EQ(zelrResizeGetBufSize(kBox, kBox, channels, 3, &size), StatusBadChannels);
   EXPECT_EQ(zelrResizeGetBufSize(kBox, kBox, 1, 3, &size), StatusBadInterpolation);
   EXPECT_EQ(zelrResizeGetBufSize(kBox, {0, 0, 0, 4096, 4096, 16}, 1, InterCubic, &size), StatusBadSize);
   EXPECT_EQ(zelrResizeGetBufSize(kBox, {0, 0, 0, INT32_MAX, INT32_MAX, 1}, 1, InterLinear, &size),
