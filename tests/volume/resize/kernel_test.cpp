@@ -137,13 +137,15 @@ TEST(ResizeKernels, FixedPointRowsAreExactInEveryLane) {
     for (const auto& row : {ramp, random.values<uint8_t>(width)}) {
       const GuardedArray<uint8_t> src(row);
       GatherStep steps[Gather<uint8_t, 2>::kShape.stepsFor(kCount)];
-      for (const bool planned : {false, true}) {
-        Columns columns{xIndex.data(), kCount};
+      // Fewer columns than one vector holds go one by one.
+      for (const auto& [count, planned] :
+           {std::pair(kCount, false), std::pair(kCount, true), std::pair(7, false)}) {
+        Columns columns{xIndex.data(), count};
         if (planned) columns = planGather(columns, Gather<uint8_t, 2>::kShape, width, steps);
         EXPECT_EQ(columns.windows, planned ? spread : 0);
-        GuardedArray<int16_t> out(kCount);
+        GuardedArray<int16_t> out(count);
         m6_ownpi_RowLinear8pl(src.data(), columns, weights.data(), out.data());
-        for (int u = 0; u < kCount; ++u) {
+        for (int u = 0; u < count; ++u) {
           const int32_t i = xIndex[u];
           ASSERT_EQ(out[u], (src[i] * weights[u].w0 + src[i + 1] * weights[u].w1 + 128) >> 8)
               << spread << ' ' << planned << ' ' << u;
