@@ -118,7 +118,7 @@ void expectReference(Random& random, VolumeSize size, const Filter& filter) {
       << filter.size.depth << " from " << filter.taps[0] << ", divisor " << filter.divisor;
 }
 
-constexpr VolumeSize kShapes[] = {{3, 3, 3}, {5, 5, 5}, {3, 3, 5}, {5, 4, 3}, {4, 3, 3},
+constexpr VolumeSize kShapes[] = {{3, 3, 3}, {5, 5, 5}, {7, 7, 7}, {3, 3, 5}, {5, 4, 3}, {4, 3, 3},
                                   {7, 3, 4}, {2, 3, 3}, {5, 5, 1}, {1, 1, 1}, {1, 1, 3}};
 
 TEST(Filter, MatchesTheReferenceAtEveryWidth) {
@@ -353,6 +353,8 @@ TEST(FilterGetBufSize, CoversEveryThreadOrReportsWhyNot) {
   } kCases[] = {{1, {3, 3, 3}, 1, 1, StatusOk, 704},
                 {17, {3, 3, 3}, 1, 4, StatusOk, 4 * 768},
                 {1, {3, 3, 3}, 3, 1, StatusBadChannels, kUntouched},
+                {1, {3, 3, 3}, 0, 1, StatusBadChannels, kUntouched},
+                {1, {3, 3, 3}, -1, 1, StatusBadChannels, kUntouched},
                 {1, {3, 3, 0}, 3, 1, StatusBadSize, kUntouched},
                 {1 << 30, {3, 3, 3}, 1, 1, StatusBadSize, kUntouched},
                 {1 << 27, {3, 3, 3}, 1, 4, StatusBadSize, kUntouched},
