@@ -53,6 +53,35 @@ void forEachCase(const Check& check) {
   }
 }
 
+/// Projects `samples` onto `start` by all three forms, each bit for bit the sum direction after direction.
+void expectForward(const Batch& batch, int order, const State& state, const Channels& samples,
+                   const Channels& start) {
+  const int size = valuesUpTo(order);
+  const auto basis = batch.basis(order, state);
+
+  const GuardedChannels src(samples), single(start), fromPlanes(start), fromInterleaved(start);
+  const GuardedArray packed(interleaved(samples));
+  const float *x = batch.x.data(), *y = batch.y.data(), *z = batch.z.data();
+  EXPECT_EQ(zelrSHTFwd_32f_P3I(x, y, z, src.pointers, batch.count, fromPlanes.pointers, order, state.get()),
+            StatusOk);
+  EXPECT_EQ(
+      zelrSHTFwd_32f_C3P3I(x, y, z, packed.data(), batch.count, fromInterleaved.pointers, order, state.get()),
+      StatusOk);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(
+        zelrSHTFwd_32f_C1I(x, y, z, src.pointers[k], batch.count, single.pointers[k], order, state.get()),
+        StatusOk);
+    std::vector<float> expected = start[k];
+    for (int i = 0; i < batch.count; ++i) {
+      for (int j = 0; j < size; ++j)
+        expected[j] += samples[k][i] == 0 ? 0 : samples[k][i] * basis[i * size + j];
+    }
+    for (const auto* result : {&single, &fromPlanes, &fromInterleaved}) {
+      EXPECT_EQ(bitPatterns(result->arrays[k]), bitPatterns(expected)) << "channel " << k;
+    }
+  }
+}
+
 TEST(Forward, AddsDirectionAfterDirection) {
   forEachCase([](Batch& batch, int order, const State& state) {
     const int size = valuesUpTo(order);
@@ -69,28 +98,15 @@ TEST(Forward, AddsDirectionAfterDirection) {
     }
     Channels start = randomChannels(size);
     start[0].assign(size, -0.0f);
-    const auto basis = batch.basis(order, state);
+    expectForward(batch, order, state, samples, start);
 
-    const GuardedChannels src(samples), single(start), fromPlanes(start), fromInterleaved(start);
-    const GuardedArray packed(interleaved(samples));
-    const float *x = batch.x.data(), *y = batch.y.data(), *z = batch.z.data();
-    EXPECT_EQ(zelrSHTFwd_32f_P3I(x, y, z, src.pointers, batch.count, fromPlanes.pointers, order, state.get()),
-              StatusOk);
-    EXPECT_EQ(zelrSHTFwd_32f_C3P3I(x, y, z, packed.data(), batch.count, fromInterleaved.pointers, order,
-                                   state.get()),
-              StatusOk);
-    for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(
-          zelrSHTFwd_32f_C1I(x, y, z, src.pointers[k], batch.count, single.pointers[k], order, state.get()),
-          StatusOk);
-      std::vector<float> expected = start[k];
-      for (int i = 0; i < batch.count; ++i) {
-        for (int j = 0; j < size; ++j)
-          expected[j] += samples[k][i] == 0 ? 0 : samples[k][i] * basis[i * size + j];
-      }
-      for (const auto* result : {&single, &fromPlanes, &fromInterleaved}) {
-        EXPECT_EQ(bitPatterns(result->arrays[k]), bitPatterns(expected));
-      }
+    // A direction with y = 0 has zeros among its values, -0 where the polynomial is negative. A 0 in one
+    // channel of a group must leave the -0 shares of the others as they are.
+    if (batch.count == 8) {
+      for (int i = 0; i < batch.count; ++i) batch.set(i, 0.6, 0, 0.8);
+      const Channels signs = {std::vector(8, 1.5f), {2, 2, 0, 2, 2, 2, 0, 2}, std::vector(8, -3.0f)};
+      const std::vector<float> zeros(size, -0.0f);
+      expectForward(batch, order, state, signs, {zeros, zeros, zeros});
     }
   });
 }
