@@ -194,6 +194,8 @@ TEST(VolumeWarp, ChecksItsArgumentsInOrder) {
   EXPECT_EQ(zelrWarpAffineGetBufSize(kEmpty, kBox, 3, 3, &size), StatusBadSize);
   EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kEmpty, 3, 3, &size), StatusBadSize);
   EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kBox, 3, 3, &size), StatusBadChannels);
+  EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kBox, 0, 3, &size), StatusBadChannels);
+  EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kBox, -1, 3, &size), StatusBadChannels);
   EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kBox, 1, 3, &size), StatusBadInterpolation);
   EXPECT_EQ(size, -1);
   EXPECT_EQ(zelrWarpAffineGetBufSize(kBox, kBox, 1, InterBSpline, &size), StatusOk);

@@ -249,6 +249,58 @@ TEST(ExactWarp, WritesAPointOnABoundButNotOneAStepBeyond) {
   }
 }
 
+TEST(ExactWarp, KeepsAPointADoubleStepBelowARowInTheCellBeforeIt) {
+  // Along source rows y and z are truncated in doubles: Y - 2^-30 lies in the cell below Y, at a float
+  // fraction of 1, so the first row or plane it reads weighs 0, and an infinity there gives NaN. From Y
+  // itself that row or plane is not read.
+  const struct {
+    int32_t code;
+    int axis;      // 1 for y, 2 for z
+    int infinite;  // the row or plane that holds infinities
+  } cases[] = {{InterLinear, 1, 2},     {InterLinear, 2, 2}, {InterCatmullRom, 1, 1},
+               {InterCatmullRom, 2, 1}, {InterCubic, 1, 1},  {InterCubic, 2, 1}};
+  for (const auto& c : cases) {
+    GuardedVolume<float> src({8, 8, 8});
+    src.generate([&](int, int y, int z) { return (c.axis == 1 ? y : z) == c.infinite ? kInfinity : 1.0f; });
+    for (const double shift : {0.0, 0x1p-30}) {
+      AffineCoeffs3D matrix = kIdentity;
+      matrix.c[c.axis][3] = shift;
+      GuardedVolume<float> dst({8, 8, 8}, kBackground);
+      ASSERT_EQ(warpAffine(src, kEverything, dst, {1, 3, 3, 5, 1, 1}, matrix, c.code), StatusOk);
+      for (int x = 1; x <= 5; ++x) {
+        if (shift == 0) {
+          EXPECT_EQ(dst(x, 3, 3), 1.0f) << c.code << ' ' << c.axis << ' ' << x;
+        } else {
+          EXPECT_TRUE(std::isnan(dst(x, 3, 3))) << c.code << ' ' << c.axis << ' ' << x;
+        }
+      }
+    }
+  }
+}
+
+TEST(ExactWarp, RefusesEachNullPointerFirst) {
+  // Every other argument is wrong too, and the pointer is reported before it.
+  const GuardedVolume<uint8_t> src({4, 4, 4});
+  GuardedVolume<uint8_t> dst({2, 2, 2}, kBackground);
+  const GuardedVolume<float> map(dst.size());
+  for (int missing = 0; missing < 5; ++missing) {
+    const auto given = [&](auto pointer, int place) { return place == missing ? nullptr : pointer; };
+    EXPECT_EQ(zelrRemap_8u_C1PV(given(src.planes(), 0), {0, 4, 4}, src.step(), {0, 0, 0, 0, 1, 1},
+                                given(map.planes(), 1), given(map.planes(), 2), given(map.planes(), 3),
+                                map.step(), given(dst.planes(), 4), dst.step(), {2, 0, 2}, 3),
+              StatusNullPointer)
+        << missing;
+    if (missing < 3) {
+      EXPECT_EQ(zelrWarpAffine_8u_C1PV(given(src.planes(), 0), {0, 4, 4}, src.step(), {0, 0, 0, 0, 1, 1},
+                                       given(dst.planes(), 1), dst.step(), {0, 0, 0, 1, 0, 1},
+                                       given(&kIdentity, 2), 3),
+                StatusNullPointer)
+          << missing;
+    }
+  }
+  EXPECT_THAT(dst.values(), testing::Each(kBackground));
+}
+
 TEST(ExactWarp, FindsNoOverlapForARegionThatStartsOnAFarFace) {
   // The last voxel along an axis is the last start that overlaps the source.
   const GuardedVolume<uint8_t> src({5, 6, 7}, 1);
@@ -481,6 +533,9 @@ TEST(WarpMatrix, RefusesADeterminantBelow1e10InMagnitude) {
       {-1, below, StatusSingularMatrix},
       {1e-12, 99, StatusSingularMatrix},
       {1e-12, 100, StatusOk},  // 1e-10 exactly
+      // Not a number is not below the tolerance, and no entry is tested for one.
+      {kNaN, 1, StatusOk},
+      {1, kNaN, StatusOk},
   };
   for (const auto& c : cases) {
     const AffineCoeffs3D matrix{{{c.c00, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, c.c22, 0}}};
