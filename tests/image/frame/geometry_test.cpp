@@ -177,6 +177,21 @@ model::Spans expectedSpansOf(const Quadrangle& quad, Bounds box, Orientation ori
   return model::perimeter(clipped, static_cast<int32_t>(orientation), box.xMin, box.xMax);
 }
 
+TEST(Spans, CountTheWholeNumbersBetweenTwoCoordinatesWithinTheirLimits) {
+  const double nan = test::kNaN;
+  const struct {
+    double low, high;
+    IndexRange expected;
+  } cases[] = {
+      {2.5, 6.5, {3, 6}}, {3, 3, {3, 3}},   {-4, 20, {2, 9}},  {3.2, 3.8, {2, 1}},
+      {nan, 5, {2, 1}},   {4, nan, {2, 1}}, {nan, nan, {2, 1}},
+  };
+  for (const auto& [low, high, expected] : cases) {
+    const IndexRange range = wholeNumbersBetween(low, high, {2, 9});
+    EXPECT_THAT(range, testing::FieldsAre(expected.first, expected.last)) << low << ' ' << high;
+  }
+}
+
 TEST(Spans, FollowBothChainsDownFromTheTopVertex) {
   std::vector<Shape> shapes = roundingShapes();
   const Shape handMade[] = {
