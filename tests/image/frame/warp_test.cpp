@@ -320,6 +320,30 @@ TEST(Warp, WithoutMemoryWritesAndLeaksNothing) {
   }
 }
 
+/// The blocks that one warp of a 6 x 6 destination asks for.
+template <ElementType Type>
+int64_t requestsOf(ImageSize srcSize, int32_t code, Driver driver = m6_ownpi_WarpAffine) {
+  Scene<Type> scene(srcSize, {6, 6});
+  const test::AllocationWatch watch;
+  EXPECT_EQ(driver(scene.images, {1, 0.25, 0, 0, 1, 0}, code), StatusOk);
+  return watch.requests();
+}
+
+TEST(Warp, AsksForACoordinateBufferOnlyForTheCubicKernelOfOtherThan64fData) {
+  // The spans, and the coordinates of a row for the cubic kernels of 8u, 16u and 32f. A refused buffer
+  // is reported as StatusNoQuadOverlap, so a call that asks for one it does not use can fail for nothing.
+  EXPECT_EQ(requestsOf<ElementType::k32f>({6, 6}, InterCubic), 2);
+  EXPECT_EQ(requestsOf<ElementType::k8u>({6, 6}, InterCubic, warpBack), 2);
+  EXPECT_EQ(requestsOf<ElementType::k16u>({6, 6}, InterCubic, warpRegionAsQuad), 2);
+  EXPECT_EQ(requestsOf<ElementType::k32f>({6, 6}, InterCatmullRom), 1);
+  EXPECT_EQ(requestsOf<ElementType::k32f>({6, 6}, InterLinear | InterSmoothEdge), 1);
+  EXPECT_EQ(requestsOf<ElementType::k64f>({6, 6}, InterCubic, m6_ownpi_WarpAffine_64f), 1);
+  EXPECT_EQ(requestsOf<ElementType::k64f>({6, 6}, InterCubic, warpBack), 1);
+  // Cubic lowered to linear for a source of 3 columns.
+  EXPECT_EQ(requestsOf<ElementType::k32f>({3, 6}, InterCubic), 1);
+  EXPECT_EQ(requestsOf<ElementType::k16u>({6, 3}, InterCubic, warpBack), 1);
+}
+
 TEST(Warp, BufferSizesThatOverflowCountAsNoMemory) {
   Scene scene({6, 6}, {6, 6});
   const test::AllocationWatch watch;
