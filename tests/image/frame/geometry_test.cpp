@@ -156,6 +156,18 @@ TEST(Clipping, CutsAnOctagonOnEverySideToTwelveVertices) {
   EXPECT_EQ(spans, model::perimeter(expected, 1, box.xMin, box.xMax));
 }
 
+TEST(Clipping, KeepsTheSixteenVerticesOfADodecagonCutOnEverySide) {
+  Polygon dodecagon;
+  for (int k = 0; k < 12; ++k) {
+    const double angle = k * std::numbers::pi / 6;
+    dodecagon.add({10.3 + 10 * std::cos(angle), 10.1 + 10 * std::sin(angle)});
+  }
+  const Bounds box{1, 1, 19, 19};
+  const model::Outline expected = model::clip(model::Outline(dodecagon.begin(), dodecagon.end()), box);
+  ASSERT_EQ(expected.size(), 16u);
+  EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(dodecagon, box)), bitsOf(expected));
+}
+
 /// The spans of a quadrangle's part in `box`; no rows when nothing is covered.
 model::Spans tableOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
   model::Spans spans;
@@ -183,7 +195,7 @@ TEST(Spans, CountTheWholeNumbersBetweenTwoCoordinatesWithinTheirLimits) {
     double low, high;
     IndexRange expected;
   } cases[] = {
-      {2.5, 6.5, {3, 6}}, {3, 3, {3, 3}},   {-4, 20, {2, 9}},  {3.2, 3.8, {2, 1}},
+      {2.5, 6.5, {3, 6}}, {3, 3, {3, 3}},   {-4, 20, {2, 9}},   {3.2, 3.8, {2, 1}},
       {nan, 5, {2, 1}},   {4, nan, {2, 1}}, {nan, nan, {2, 1}},
   };
   for (const auto& [low, high, expected] : cases) {

@@ -102,6 +102,8 @@ TEST(Transforms, DivideAPerspectiveRowInPairsThatShareOneReciprocal) {
       {1, 0.1, 0x1.b33336cccccccp+1, 0.1, 1, 0},
       // The fourth numerator lands on a tie only when it is the second's plus 2 dx, not the third's plus dx.
       {1, 0, 0x1.b22a9d8ac81d0p-1, 0x1.fc2745f19fd96p-3, 1, 0},
+      // A lone last point at w = -0 goes to minus infinity, whatever the next w would be.
+      {-0.0, 0.5, 1, 1, 1, 0},
   };
   for (const Row& r : rows) {
     for (const int count : {-1, 0, 1, 2, 3, 6, 7}) {

@@ -324,6 +324,49 @@ TEST(WarpReach, NarrowsBothEndsOfEachSpanToPointsWithinTheMarginOfTheExactSum) {
   }
 }
 
+/// The pixels of `dst` that a back warp of a constant source writes.
+std::vector<std::pair<int, int>> writtenByBackWarp(const uint8_t* src, ImageSize srcSize, int32_t srcStep,
+                                                   ImageSize dstSize, ImageRect dstRoi,
+                                                   const AffineCoeffs& back) {
+  TestImage<uint8_t> dst(dstSize, Layout::C1, kBlank);
+  const WarpImages images{src,           srcSize,    srcStep, {0, 0, srcSize.width, srcSize.height},
+                          dst.pointer(), dst.step(), dstRoi,  {ElementType::k8u, Layout::C1}};
+  EXPECT_EQ(m6_ownpi_WarpAffineBack(images, back, InterNearest), StatusOk);
+  std::vector<std::pair<int, int>> written;
+  dst.forEach([&](int x, int y, int) {
+    if (dst(x, y) != kBlank) written.emplace_back(x, y);
+  });
+  return written;
+}
+
+TEST(WarpReach, JudgesPixelsAndBoundsFarFromTheOriginExactly) {
+  using Pixels = std::vector<std::pair<int, int>>;
+  {
+    // Column 65631's points in rows 7 to 12 step right by c01 = 2.15e-6 from 1e-6 - 2.1e-22 left of the
+    // region, which lies within the margin; their sums cancel terms near 3.5e12 to reach it.
+    const AffineCoeffs back{53867224.97235283, 2.1519216809953962e-06, -3535359842160.489, 0, 1, 0};
+    constexpr int32_t kColumn = 65631;
+    const TestImage<uint8_t> src({16, 13}, Layout::C1, kWritten);
+    Pixels expected;
+    for (int y = 7; y <= 12; ++y) expected.emplace_back(kColumn, y);
+    EXPECT_EQ(writtenByBackWarp(&src(0, 0), src.size(), src.step(), {kColumn + 8, 13},
+                                {kColumn - 8, 0, 16, 13}, back),
+              expected);
+  }
+  {
+    // The last column of the region is 2^24 + 1, which a float would round to 2^24; column 5's points lie
+    // on it.
+    constexpr int32_t kWidth = (1 << 24) + 2;
+    const std::vector<uint8_t> src(2 * size_t{kWidth}, kWritten);
+    const AffineCoeffs back{1, 0, kWidth - 1 - 5, 0, 1, 0};
+    Pixels expected;
+    for (int y = 0; y <= 1; ++y) {
+      for (int x = 0; x <= 5; ++x) expected.emplace_back(x, y);
+    }
+    EXPECT_EQ(writtenByBackWarp(src.data(), {kWidth, 2}, kWidth, {8, 2}, {0, 0, 8, 2}, back), expected);
+  }
+}
+
 /// Residues of sines and cosines, and offsets below the edge tolerance, at every side of the region.
 std::vector<AffineCoeffs> ordinaryMatricesWithResidues() {
   std::vector<AffineCoeffs> matrices;

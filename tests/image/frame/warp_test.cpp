@@ -255,8 +255,10 @@ TEST(Warp, AQuarterTurnBySineAndCosineKeepsEveryPixel) {
 }
 
 TEST(Warp, LowersOnlyWhatTheSourceCannotHold) {
-  const auto enlarged = [](ImageSize size, int32_t code, Driver driver = m6_ownpi_WarpAffine) {
+  const auto enlarged = [](ImageSize size, int32_t code, Driver driver = m6_ownpi_WarpAffine,
+                           ImageRect region = {}) {
     Scene scene(size, {12, 12});
+    if (region.width > 0) scene.images.srcRoi = region;
     scene.src.generate([](int x, int y, int) { return x * x + y * y; });
     EXPECT_EQ(driver(scene.images, {3, 0, 0, 0, 3, 0}, code), StatusOk);
     return scene.dst.values();
@@ -266,6 +268,11 @@ TEST(Warp, LowersOnlyWhatTheSourceCannotHold) {
   EXPECT_NE(enlarged({2, 2}, InterCatmullRom), enlarged({2, 2}, InterLinear));
   EXPECT_EQ(enlarged({4, 1}, InterCubic, warpOversizedQuad),
             enlarged({4, 1}, InterNearest, warpOversizedQuad));
+  // The whole source decides, not the region: three columns of a wider source keep the cubic kernel.
+  for (const Driver driver : {m6_ownpi_WarpAffine, warpBack, warpRegionAsQuad}) {
+    EXPECT_NE(enlarged({9, 9}, InterCubic, driver, {3, 2, 3, 4}),
+              enlarged({9, 9}, InterLinear, driver, {3, 2, 3, 4}));
+  }
 }
 
 TEST(Warp, SmoothsOnlyAnOutlineThatTheSourceRegionDidNotCut) {
