@@ -341,17 +341,24 @@ std::vector<std::pair<int, int>> writtenByBackWarp(const uint8_t* src, ImageSize
 
 TEST(WarpReach, JudgesPixelsAndBoundsFarFromTheOriginExactly) {
   using Pixels = std::vector<std::pair<int, int>>;
-  {
-    // Column 65631's points in rows 7 to 12 step right by c01 = 2.15e-6 from 1e-6 - 2.1e-22 left of the
-    // region, which lies within the margin; their sums cancel terms near 3.5e12 to reach it.
-    const AffineCoeffs back{53867224.97235283, 2.1519216809953962e-06, -3535359842160.489, 0, 1, 0};
-    constexpr int32_t kColumn = 65631;
+  // Pixels whose points are sums that cancel terms near 1e11 to 1e13 to reach a point within the margin
+  // (1e-6 - 2.1e-22 left of the region) in the last or the first of the rows it writes. Two-sums of any
+  // other order, or of other splits of the products, round to just past the margin there.
+  const struct {
+    AffineCoeffs back;
+    int32_t column, firstRow, lastRow;
+  } far[] = {
+      {{53867224.97235283, 2.1519216809953962e-06, -3535359842160.489, 0, 1, 0}, 65631, 7, 12},
+      {{935676.6336283224, -3.0738752007484436e-06, -238702337358.18857, 0, 1, 0}, 255112, 0, 5},
+  };
+  for (const auto& [back, column, firstRow, lastRow] : far) {
     const TestImage<uint8_t> src({16, 13}, Layout::C1, kWritten);
     Pixels expected;
-    for (int y = 7; y <= 12; ++y) expected.emplace_back(kColumn, y);
-    EXPECT_EQ(writtenByBackWarp(&src(0, 0), src.size(), src.step(), {kColumn + 8, 13},
-                                {kColumn - 8, 0, 16, 13}, back),
-              expected);
+    for (int y = firstRow; y <= lastRow; ++y) expected.emplace_back(column, y);
+    EXPECT_EQ(writtenByBackWarp(&src(0, 0), src.size(), src.step(), {column + 8, 13}, {column - 8, 0, 16, 13},
+                                back),
+              expected)
+        << column;
   }
   {
     // The last column of the region is 2^24 + 1, which a float would round to 2^24; column 5's points lie
