@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <functional>
 
 #include "support/meshes.h"
 #include "support/random.h"
@@ -47,6 +48,13 @@ TEST_F(Pieces, AreClippedToTheSceneBox) {
                                                  Vertex{0, 1, 0}, Vertex{0, 1 / 3.0f, 0}));
   EXPECT_EQ(patches[0].extremeSlots, 1 | 2 << 5 | 3 << 15);
   EXPECT_EQ(patches[1].header, 2 << 5 | 3);
+  // Clipping copies only the corners that it makes; those within the box stay the caller's.
+  std::vector<bool> callers;
+  for (const VertexRef vertex : std::span(patches[0].vertexRefs, patches[0].vertexCount())) {
+    callers.push_back(!std::less<>()(vertex, mesh.vertices.data()) &&
+                      std::less<>()(vertex, mesh.vertices.data() + mesh.vertices.size()));
+  }
+  EXPECT_THAT(callers, ElementsAre(true, false, false, false, false));
 
   // An edge from -2^30 to 2^-30 meets x = 0 at its end as doubles round it, where y would come out at
   // 2^-22, beyond the edge's end at 0.75 * 2^-22: the crossing stays on the edge.
@@ -76,6 +84,14 @@ TEST_F(Pieces, ShareTheVerticesOnACut) {
   ASSERT_EQ(m6_localPatchCut(triangle, left, right, 3.5f, 0, workspace), StatusOk);
   EXPECT_EQ(cornersOf(left)[1], (Vertex{3.5f, 0x1p-50f, 0}));
   EXPECT_EQ(cornersOf(right)[0], (Vertex{3.5f, 0x1p-50f, 0}));
+
+  // The edge from (2.25, -0.625) to (6.5, 1.5) meets x = 3.5 at y = 0 exactly, and so it comes out, measured
+  // from its start; stepped back from its end by the remaining fraction, it would miss by 2^-52.
+  mesh.addTriangle({2.25f, -0.625f, 0}, {6.5f, 1.5f, 0}, {4, 6, 0});
+  ASSERT_EQ(m6_localPatchCut(clipTo({{-9, -9, -9}, {9, 9, 9}})[2], left, right, 3.5f, 0, workspace),
+            StatusOk);
+  EXPECT_EQ(cornersOf(left)[1], (Vertex{3.5f, 0, 0}));
+  EXPECT_EQ(cornersOf(right)[0], (Vertex{3.5f, 0, 0}));
 }
 
 TEST_F(Pieces, MayHaveFarMoreThanNineVertices) {
