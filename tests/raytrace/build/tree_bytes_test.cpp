@@ -306,6 +306,19 @@ std::vector<Edge> thresholdEdges() {
   EXPECT_LE(2 * (double{overL} * overE), 1e-5);
   edges.push_back({"threshold floor", twoBars(floorE, 0, 0, floorL / 2, floorL / 2, floorL),
                    twoBars(overE, 0, 0, overL / 2, overL / 2, overL), std::nullopt});
+
+  // Five bars below the plane and three above, in a box one float longer than 1e-5f, 2^-5 wide and just under
+  // 2^-42 thick. Summed as dx (dy + dz) + dy dz, the leaf cost comes out one unit in the last place above
+  // dx dy + dx dz + dy dz: the split saves 1e-5f + 2^-68 and is made, where the other sum saves just 1e-5f.
+  const float barsX = 0x1.4f8b5ap-17f, barsPlane = 0x1.4f8b66p-18f, barsY = 0x1p-5f, barsZ = 0x1.ffd612p-43f;
+  Mesh unevenBars = twoBars(barsY, barsZ, 0, barsPlane, barsPlane, barsX);
+  for (int i = 0; i < 2; ++i) unevenBars.append(twoBars(barsY, barsZ, 0, barsPlane, barsPlane, barsX));
+  for (int i = 0; i < 2; ++i) unevenBars.addTriangle({0, 0, 0}, {barsPlane, barsY, 0}, {barsPlane, 0, barsZ});
+  const double barsCost = barsY * (5.0 * barsPlane + 3.0 * (barsX - barsPlane));
+  const double x = barsX, y = barsY, z = barsZ;
+  EXPECT_GT(8 * (8 * (x * (y + z) + y * z) - barsCost), double{1e-5f});
+  EXPECT_EQ(8 * (8 * (x * y + x * z + y * z) - barsCost), double{1e-5f});
+  edges.push_back({"threshold floor, uneven bars", unevenBars, unevenBars, std::nullopt, 1, 0});
   return edges;
 }
 
