@@ -92,6 +92,13 @@ TEST_F(Pieces, ShareTheVerticesOnACut) {
             StatusOk);
   EXPECT_EQ(cornersOf(left)[1], (Vertex{3.5f, 0, 0}));
   EXPECT_EQ(cornersOf(right)[0], (Vertex{3.5f, 0, 0}));
+
+  // Both crossings lie in the plane itself: measured from -6.625 to 5, x = 0 would come out at 2^-50.
+  mesh.addTriangle({-6.625f, 0, 0}, {5, 1, 0}, {0.5f, 3, 0});
+  ASSERT_EQ(m6_localPatchCut(clipTo({{-9, -9, -9}, {9, 9, 9}})[3], left, right, 0, 0, workspace), StatusOk);
+  ASSERT_EQ(left.vertexCount(), 3);
+  EXPECT_EQ(std::bit_cast<uint32_t>(cornersOf(left)[1][0]), 0u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(cornersOf(left)[2][0]), 0u);
 }
 
 TEST_F(Pieces, MayHaveFarMoreThanNineVertices) {
