@@ -117,6 +117,15 @@ TEST(State, BuildsRowsWhoseProductsPass32Bits) {
   const float* const lastA = state.get()->recurrenceA + kOrder * (kOrder + 1) / 2;
   EXPECT_EQ(bitPatterns(std::span(lastA, kOrder + 1)), bitPatterns(expectedA));
   EXPECT_EQ(bitPatterns(std::span(lastRow, kOrder + 1)), bitPatterns(expectedB));
+
+  // Past order 4096 the gaps l^2 - m^2 no longer fit a float's 24 bits, so the divisors round as well.
+  constexpr int kWideOrder = 4097;
+  const State wide(kWideOrder, SHRecurr);
+  std::vector<float> wideA, wideB;
+  appendRow(kWideOrder, wideA, wideB);
+  const ptrdiff_t wideRow = ptrdiff_t{kWideOrder} * (kWideOrder + 1) / 2;
+  EXPECT_EQ(bitPatterns(std::span(wide.get()->recurrenceA + wideRow, kWideOrder + 1)), bitPatterns(wideA));
+  EXPECT_EQ(bitPatterns(std::span(wide.get()->recurrenceB + wideRow, kWideOrder + 1)), bitPatterns(wideB));
 }
 
 TEST(State, StaysInsideItsBlockWhereverThatStarts) {
