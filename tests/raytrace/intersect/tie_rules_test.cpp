@@ -195,6 +195,26 @@ TEST(SplitPlanes, AreCrossedWithinEachQuerysEpsilonOfTheRayEnd) {
   }
 }
 
+// The interval starts or ends at a first split, at t = 1, and a second split lies just over the eye's
+// epsilon from it: behind its start, at 1 - 1e-5 rounded down, or beyond its end, at 1 + 1e-5 rounded up.
+// The distance between the two planes is exact, so each side is judged by how far the planes lie apart,
+// not by the epsilon added to or taken from the end, which rounds onto the second plane. Sheet 0 lies in
+// the leaf that the walk leaves out, sheet 1 in the other.
+TEST(SplitPlanes, AreJudgedByTheirExactDistanceFromAnEarlierPlane) {
+  const auto splitsAt = [](float second) {
+    return second < 1 ? splitBelowSplit(-1, -second, {1}, {0}, {})
+                      : splitAboveSplit(-1, {1}, -second, {0}, {});
+  };
+  for (const float second : {0x1.fffeb0p-1f, 0x1.0000a8p+0f}) {
+    SCOPED_TRACE(testing::Message() << "second split at t = " << second);
+    EXPECT_GT(std::fabs(double{second} - 1), double{1e-5f});
+    const HandScene scene(sheets({-0.5f, -2}), splitsAt(second), kColumn);
+    const auto rays = tileOf({{0.25f, 0.25f, 0}, kDown, 9});
+    expectNearest(scene.context, rays, 1, 0, 1);
+    expectModelsAgree(scene.context, rays);
+  }
+}
+
 // A plane that lies behind the ray, within the epsilon, ends the ray's interval where it starts, not
 // before: beyond it, a second plane further behind is then more than the epsilon away.
 TEST(SplitPlanes, NeverEndAnIntervalBeforeItStarts) {
