@@ -184,6 +184,32 @@ TEST(RayGeneration, EyeRaysGoOneByOneUnlessTheRowsAreWholeGroups) {
   }
 }
 
+TEST(RayGeneration, EyeRaysTakeTheFirstPixelAsAProductOfDoubles) {
+  // With a corner and steps of -0 only the sign of a zero first column or row shows. As doubles,
+  // 0 x -1 is -0; four wide, the row start (-0 fy + -0) + -0 fx is then +0, where it is -0 for
+  // fx = fy = +0. One at a time, i + fy and j + fx are +0 or more whatever the sign, and every ray is -0.
+  const float minusZero[3] = {-0.0f, -0.0f, -0.0f};
+  const struct {
+    int32_t blockX, blockY, blockW, blockH;
+    uint32_t fourWide;
+  } cases[] = {{0, 0, 1, 1, 0x80000000}, {5, 7, 0, 0, 0x80000000}, {0, 0, -1, 1, 0}, {-3, 0, 0, 1, 0},
+               {0, 0, 1, -1, 0},         {0, -2, 1, 0, 0},          {0, 0, -1, -1, 0}};
+  for (const auto& c : cases) {
+    for (const int width : {4, 3}) {
+      const GuardedArray<float> x(width * 2), y(width * 2), z(width * 2);
+      float* const out[3] = {x.data(), y.data(), z.data()};
+      ASSERT_EQ(zelrCastEye_32f(minusZero, minusZero, minusZero, c.blockX, c.blockY, c.blockW, c.blockH, out,
+                                width, 2),
+                StatusOk);
+      for (int i = 0; i < width * 2; ++i) {
+        const uint32_t expected = width == 4 ? c.fourWide : 0x80000000;
+        EXPECT_EQ(bits(x[i]) | bits(y[i]) | bits(z[i]), expected) << c.blockX << ' ' << c.blockW << ' ' << i;
+        EXPECT_EQ(bits(x[i]) & bits(y[i]) & bits(z[i]), expected) << c.blockY << ' ' << c.blockH << ' ' << i;
+      }
+    }
+  }
+}
+
 TEST(RayGeneration, ReflectionSumsInTheOrderOfItsWidth) {
   forEachBlock(10, [](Block& block) {
     const Planes3 d = block.widePlanes(), n = block.widePlanes(), out = block.planes();
@@ -303,14 +329,19 @@ TEST(RayGeneration, HitPointsMultiplyInTheOrderOfTheirWidth) {
       const RayMask* mask = block.mask();
       const Planes3 origin = block.planes();
       const int len = block.len;
-      ASSERT_EQ(ownOrigins
-                    ? zelrHitPoint3DEpsM0_32f_M(origin.data(), d.data(), t, mask, out.data(), len, kEps)
-                    : zelrHitPoint3DEpsS0_32f_M(kPoint, d.data(), t, mask, out.data(), len, kEps),
-                StatusOk);
-      expectPlanes(out, len, [&](int k, int i) {
-        const float travel = block.wholeAlignedGroups() ? (d[k][i] * t[i]) * kEps : (d[k][i] * kEps) * t[i];
-        return mask[i] < 0 ? 0 : travel + (ownOrigins ? origin[k][i] : kPoint[k]);
-      });
+      // The one origin is read as a point: whether it is on a 16-byte boundary plays no part.
+      alignas(16) float points[4];
+      for (const int skew : {0, 1}) {
+        std::copy_n(kPoint, 3, points + skew);
+        ASSERT_EQ(ownOrigins
+                      ? zelrHitPoint3DEpsM0_32f_M(origin.data(), d.data(), t, mask, out.data(), len, kEps)
+                      : zelrHitPoint3DEpsS0_32f_M(points + skew, d.data(), t, mask, out.data(), len, kEps),
+                  StatusOk);
+        expectPlanes(out, len, [&](int k, int i) {
+          const float travel = block.wholeAlignedGroups() ? (d[k][i] * t[i]) * kEps : (d[k][i] * kEps) * t[i];
+          return mask[i] < 0 ? 0 : travel + (ownOrigins ? origin[k][i] : kPoint[k]);
+        });
+      }
     });
   }
   // A travel of -0 from an origin of -0 ends at -0, one at a time and four wide, from either origin.
@@ -622,6 +653,13 @@ TEST(Shading, RejectsNullPointersAndTouchesNoRayOfAnEmptyBlock) {
     expectNullTests(zelrDotChangeNorm_32f_IM, {0, 1, 2, 3}, p, m, p, f, len);
     expectNullTests(zelrMul_32f_C1IM, {}, f, m, f, len);
     expectNullTests(zelrMul_32f_C1P3IM, {0, 1, 2}, f, m, p, len);
+    // Points are not tested: with no ray to cast, a null point is never read.
+    const float* none = nullptr;
+    EXPECT_EQ(zelrCastEye_32f(none, none, none, 0, 0, 4, 4, p, len, 4), StatusOk);
+    EXPECT_EQ(zelrCastShadowSO_32f(none, f, p, p, m, f, p, len), StatusOk);
+    EXPECT_EQ(zelrHitPoint3DEpsS0_32f_M(none, p, f, m, p, len, 1), StatusOk);
+    EXPECT_EQ(zelrAddMulMul_32f_AC1P3IM(none, f, p, m, p, len), StatusOk);
+    EXPECT_EQ(zelrDistAttenuationSO_32f_M(none, p, m, f, len), StatusOk);
     // The one-plane product tests no pointer, and the division not its mask.
     EXPECT_EQ(zelrMul_32f_C1IM(nullptr, nullptr, nullptr, len), StatusOk);
     EXPECT_EQ(zelrDiv_32f_C1IM(f, nullptr, f, len), StatusOk);
