@@ -129,9 +129,10 @@ void m6_ownHitPoint3DEpsS0_32f_M(const HitPoint<const float*>& job, int32_t len)
   forEachRay<FourAlignedRays>(len, job);
 }
 
-/// Exact in double precision, so a product beyond 32 bits does not wrap.
+/// The integer product, formed exactly in double precision so that a product beyond 32 bits does not
+/// wrap; a zero product is +0, as an integer's is.
 float firstPixel(int32_t block, int32_t blockExtent) {
-  return static_cast<float>(static_cast<double>(block) * blockExtent);
+  return static_cast<float>(static_cast<double>(block) * blockExtent + 0.0);
 }
 
 }  // namespace

@@ -184,16 +184,14 @@ TEST(RayGeneration, EyeRaysGoOneByOneUnlessTheRowsAreWholeGroups) {
   }
 }
 
-TEST(RayGeneration, EyeRaysTakeTheFirstPixelAsAProductOfDoubles) {
-  // With a corner and steps of -0 only the sign of a zero first column or row shows. As doubles,
-  // 0 x -1 is -0; four wide, the row start (-0 fy + -0) + -0 fx is then +0, where it is -0 for
-  // fx = fy = +0. One at a time, i + fy and j + fx are +0 or more whatever the sign, and every ray is -0.
+TEST(RayGeneration, EyeRaysTakeTheFirstPixelAsAnIntegerProduct) {
+  // With a corner and steps of -0 only the sign of a zero first column or row could show. As integers,
+  // 0 x -1 is +0, so the row start (-0 fy + -0) + -0 fx is -0 four wide, and so is every ray in either form.
   const float minusZero[3] = {-0.0f, -0.0f, -0.0f};
   const struct {
     int32_t blockX, blockY, blockW, blockH;
-    uint32_t fourWide;
-  } cases[] = {{0, 0, 1, 1, 0x80000000}, {5, 7, 0, 0, 0x80000000}, {0, 0, -1, 1, 0}, {-3, 0, 0, 1, 0},
-               {0, 0, 1, -1, 0},         {0, -2, 1, 0, 0},          {0, 0, -1, -1, 0}};
+  } cases[] = {{0, 0, 1, 1},  {5, 7, 0, 0},  {0, 0, -1, 1}, {-3, 0, 0, 1},
+               {0, 0, 1, -1}, {0, -2, 1, 0}, {0, 0, -1, -1}};
   for (const auto& c : cases) {
     for (const int width : {4, 3}) {
       const GuardedArray<float> x(width * 2), y(width * 2), z(width * 2);
@@ -202,9 +200,9 @@ TEST(RayGeneration, EyeRaysTakeTheFirstPixelAsAProductOfDoubles) {
                                 width, 2),
                 StatusOk);
       for (int i = 0; i < width * 2; ++i) {
-        const uint32_t expected = width == 4 ? c.fourWide : 0x80000000;
-        EXPECT_EQ(bits(x[i]) | bits(y[i]) | bits(z[i]), expected) << c.blockX << ' ' << c.blockW << ' ' << i;
-        EXPECT_EQ(bits(x[i]) & bits(y[i]) & bits(z[i]), expected) << c.blockY << ' ' << c.blockH << ' ' << i;
+        EXPECT_EQ(bits(x[i]) | bits(y[i]) | bits(z[i]), 0x80000000u);
+        EXPECT_EQ(bits(x[i]) & bits(y[i]) & bits(z[i]), 0x80000000u)
+            << c.blockX << ' ' << c.blockY << ' ' << c.blockW << ' ' << c.blockH << ' ' << width << ' ' << i;
       }
     }
   }
