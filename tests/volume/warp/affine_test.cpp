@@ -80,13 +80,17 @@ TEST(VolumeWarp, TakesEveryExchangeAndMirrorOfTheAxes) {
         matrix.c[row][order[row]] = mirrored ? -1 : 1;
         matrix.c[row][3] = mirrored ? 4 : 0;
       }
-      GuardedVolume<uint16_t> dst(src.size());
-      ASSERT_EQ(warpAffine(src, kEverything, dst, dst.whole(), matrix, InterCatmullRom), StatusOk);
-      src.forEach([&](int x, int y, int z) {
-        const Point to = transformed(matrix, x, y, z);
-        ASSERT_EQ(dst(static_cast<int>(to[0]), static_cast<int>(to[1]), static_cast<int>(to[2])),
-                  src(x, y, z));
-      });
+      // A destination row may run along a source column in its plane, which no row sampler can follow.
+      for (const int32_t code : {InterNearest, InterLinear, InterCatmullRom}) {
+        GuardedVolume<uint16_t> dst(src.size());
+        ASSERT_EQ(warpAffine(src, kEverything, dst, dst.whole(), matrix, code), StatusOk);
+        src.forEach([&](int x, int y, int z) {
+          const Point to = transformed(matrix, x, y, z);
+          ASSERT_EQ(dst(static_cast<int>(to[0]), static_cast<int>(to[1]), static_cast<int>(to[2])),
+                    src(x, y, z))
+              << code;
+        });
+      }
     }
   } while (std::next_permutation(order.begin(), order.end()));
 }

@@ -142,6 +142,8 @@ const AffineCoeffs3D kWarpMatrices[] = {
     {{{-0.25, 0, 0, 2.5}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
     // Along source rows, with y and z a double step short of a tie whose float is the tie itself.
     {{{0.5, 0, 0, 0}, {0, 1, 0, -0.5 + 0x1p-30}, {0, 0, 1, 0.5 + 0x1p-30}}},
+    // Along source rows, with x a double step short of a tie whose float is the tie itself.
+    {{{1, 0, 0, -0.5 + 0x1p-30}, {0, 1, 0, 0}, {0, 0, 1, 0}}},
 };
 
 template <class T>
@@ -347,6 +349,23 @@ T remapped(const GuardedVolume<T>& src, Point point, int32_t code, Cuboid region
   GuardedVolume<T> dst({1, 1, 1}, kBackground);
   EXPECT_EQ(remap(src, region, Maps(dst.size(), [&](int, int, int) { return point; }), dst, code), StatusOk);
   return dst(0, 0, 0);
+}
+
+TEST(ExactRemap, ReadsNothingBeforeARegionOneVoxelThick) {
+  // A point on the only index of a region along one axis has its trilinear cell start a voxel before it,
+  // at a weight of 0: the infinities there are not read, or the voxel would be NaN.
+  for (int axis = 0; axis < 3; ++axis) {
+    GuardedVolume<float> src({6, 6, 6});
+    src.generate([&](int x, int y, int z) { return std::array{x, y, z}[axis] == 2 ? kInfinity : 1.0f; });
+    Cuboid region = kEverything;
+    std::array{&region.x, &region.y, &region.z}[axis][0] = 3;
+    std::array{&region.width, &region.height, &region.depth}[axis][0] = 1;
+    EXPECT_EQ(remapped(src, {3, 3, 3}, InterLinear, region), 1.0f) << axis;
+    GuardedVolume<float> dst(src.size(), kBackground);
+    ASSERT_EQ(warpAffine(src, region, dst, dst.whole(), kIdentity, InterLinear), StatusOk);
+    EXPECT_THAT(dst.values(), testing::Each(testing::AnyOf(1.0f, static_cast<float>(kBackground)))) << axis;
+    EXPECT_EQ(dst(3, 3, 3), 1.0f) << axis;
+  }
 }
 
 TEST(ExactRemap, GivesTheWorkedValues) {
