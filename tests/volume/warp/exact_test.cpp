@@ -368,6 +368,23 @@ TEST(ExactRemap, ReadsNothingBeforeARegionOneVoxelThick) {
   }
 }
 
+TEST(ExactRemap, KeepsTheSignOfAZeroFraction) {
+  // Plane 0 holds -0 and the others 1. At z = -0 the fraction is -0, and the trilinear blend
+  // -0 * (1 - f) + 1 * f is -0. The signed zeros of this matrix give its inverse a z row of -0, -0, -1,
+  // -0, so the warp's rows, which follow source rows, start and stay at z = -0 in the plane z = 0.
+  GuardedVolume<float> src({6, 6, 6});
+  src.generate([](int, int, int z) { return z == 0 ? -0.0f : 1.0f; });
+  EXPECT_TRUE(std::signbit(remapped(src, {2, 3, -0.0}, InterLinear)));
+  const AffineCoeffs3D mirror{{{1, -0.0, 0, 0}, {0, 1, 0, -0.0}, {-0.0, -0.0, -1, -0.0}}};
+  GuardedVolume<float> dst(src.size(), kBackground);
+  ASSERT_EQ(warpAffine(src, kEverything, dst, dst.whole(), mirror, InterLinear), StatusOk);
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_TRUE(dst(x, y, 0) == 0 && std::signbit(dst(x, y, 0))) << x << ' ' << y << ": " << dst(x, y, 0);
+    }
+  }
+}
+
 TEST(ExactRemap, GivesTheWorkedValues) {
   // At this fraction the Lagrange weight of the tap at +1 is 0.49999994, just below a half. The border
   // path adds 0.5000001 before it truncates, and writes 1; the interior rounds to nearest, and writes 0.
