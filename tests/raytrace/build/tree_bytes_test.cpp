@@ -114,6 +114,10 @@ std::vector<SceneCase> modelScenes() {
   room.addWalls({0, 0, 0, 4, 2, 2});
   room.append(gridSoup(20, 5));
   scenes.push_back({"room", room, std::nullopt});
+  // Wholly below zero on every axis, so that the box of the mesh owes nothing to the origin.
+  Mesh belowZero = gridSoup(40, 9);
+  for (float& coordinate : belowZero.vertices) coordinate -= 5;
+  scenes.push_back({"soup below zero", belowZero, std::nullopt});
   // The best plane is the last end of all, just short of the box's face.
   Mesh bars;
   for (int i = 0; i < 20; ++i) bars.addTriangle({0, 0, 0}, {9.5f, 2, 0}, {9.5f, 0, 2});
