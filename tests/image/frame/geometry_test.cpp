@@ -48,6 +48,18 @@ TEST(Quadrangle, IsClassifiedByItsTurns) {
       {{{{0, 0}, {9, 0}, {2, 2}, {0, 9}}}, QuadShape::NotConvex},
       // One clockwise turn and three the other way.
       {{{{0, 9}, {2, 2}, {9, 0}, {0, 0}}}, QuadShape::NotConvex},
+      // Nearly collinear corners, whose turns are judged as each corner's own two edges round: the same
+      // turns taken about another corner round to 0, or to the other sign.
+      {{{{0x1.17804564dc14ap+4, 0x1.f79c9fce62c38p+3},
+         {0x1.0bcf5346cc02bp+1, 0x1.00254ed54ba16p+2},
+         {0x1.6dcdb8d8adddcp+2, 0x1.24c1ddc1fb0c1p+2},
+         {0x1.15508614d6324p+3, 0x1.d81c3d5abbfa1p+2}}},
+       QuadShape::Clockwise},
+      {{{{0x1.7a4d6ca5971c1p+1, 0x1.94df6b93b4ad6p+0},
+         {0x1.8baab5822258fp+2, 0x1.e26fd313563b9p+1},
+         {0x1.b5c35bde97bf3p+1, 0x1.8a61264945c36p+2},
+         {0x1.e4dfa43d3218bp-1, 0x1.c27ae3afc6cc4p-3}}},
+       QuadShape::NotConvex},
   };
   for (const auto& [quad, shape] : cases) EXPECT_EQ(m6_ownpi_CheckQuad(quad), shape);
 }

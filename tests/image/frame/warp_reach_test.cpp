@@ -311,6 +311,8 @@ TEST(WarpReach, NarrowsBothEndsOfEachSpanToPointsWithinTheMarginOfTheExactSum) {
       // Row 0 covers columns 0 to 12, whose points step right by 1e-15 from 1e-6 - 6.1e-15 past the region:
       // the last six are too far.
       {{1e-15, 1e14, 0x1.e0000218def3ep+3, 1, 0, 0}, StatusOk, {0, 0, 0, 6}},
+      // The same row, 1.6e-15 farther: only column 0 stays, and column 1 is judged even so.
+      {{1e-15, 1e14, 0x1.e0000218def41p+3, 1, 0, 0}, StatusOk, {0, 0, 0, 0}},
   };
   for (const auto& [back, status, written] : cases) {
     const Case c{Driver::Back, back, {16, 13}, {0, 0, 16, 13}, kWholeDst};

@@ -82,6 +82,14 @@ StatusCode warpQuadBeyondTheSource(const WarpImages& images, const AffineCoeffs&
   return m6_ownpi_WarpAffineQ(beyond, quad, mapped(m, quad), code);
 }
 
+/// The source region with its last corner moved out of it, so that the region cuts the quadrangle.
+StatusCode warpQuadWithALastCornerOutside(const WarpImages& images, const AffineCoeffs& m, int32_t code) {
+  const Bounds box = boundsOf(clipped(images.srcRoi, images.srcSize));
+  Quadrangle quad = rectangle(box.xMin, box.yMin, box.xMax, box.yMax);
+  quad[3].x -= 1;
+  return m6_ownpi_WarpAffineQ(images, quad, mapped(m, quad), code);
+}
+
 constexpr Driver kDrivers[] = {m6_ownpi_WarpAffine, warpBack, warpRegionAsQuad, warpOversizedQuad};
 
 TEST(Warp, ReportsTheFirstFaultAndWritesNothing) {
@@ -280,7 +288,8 @@ TEST(Warp, SmoothsOnlyAnOutlineThatTheSourceRegionDidNotCut) {
                                            {warpBack, false},
                                            {warpRegionAsQuad, true},
                                            {warpOversizedQuad, false},
-                                           {warpQuadBeyondTheSource, false}};
+                                           {warpQuadBeyondTheSource, false},
+                                           {warpQuadWithALastCornerOutside, false}};
   for (const auto& [driver, smooths] : cases) {
     Scene scene({4, 4}, {9, 6}, Layout::P3);
     Scene plain({4, 4}, {9, 6}, Layout::P3);
@@ -349,6 +358,14 @@ TEST(Warp, AsksForACoordinateBufferOnlyForTheCubicKernelOfOtherThan64fData) {
   // Cubic lowered to linear for a source of 3 columns.
   EXPECT_EQ(requestsOf<ElementType::k32f>({3, 6}, InterCubic), 1);
   EXPECT_EQ(requestsOf<ElementType::k16u>({6, 3}, InterCubic, warpBack), 1);
+  // The buffer holds an x and a y float for each column of the destination region.
+  const auto peakBytesOf = [](int32_t code) {
+    Scene scene({6, 6}, {40, 6});
+    const test::AllocationWatch watch;
+    EXPECT_EQ(m6_ownpi_WarpAffine(scene.images, {1, 0.25, 0, 0, 1, 0}, code), StatusOk);
+    return watch.peakBytes();
+  };
+  EXPECT_EQ(peakBytesOf(InterCubic) - peakBytesOf(InterLinear), 40 * 2 * int64_t{sizeof(float)});
 }
 
 TEST(Warp, BufferSizesThatOverflowCountAsNoMemory) {
