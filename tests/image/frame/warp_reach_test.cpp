@@ -352,6 +352,9 @@ TEST(WarpReach, JudgesPixelsAndBoundsFarFromTheOriginExactly) {
   } far[] = {
       {{53867224.97235283, 2.1519216809953962e-06, -3535359842160.489, 0, 1, 0}, 65631, 7, 12},
       {{935676.6336283224, -3.0738752007484436e-06, -238702337358.18857, 0, 1, 0}, 255112, 0, 5},
+      // Here a sum that took the translation first would reach one row more.
+      {{30006177.116714727, -3.629712557792661e-05, -3289667215836.7856, 0, 1, 0}, 109633, 0, 0},
+      {{-10001682.600896519, -1.2814472854137415e-05, 2485928212135.4307, 0, 1, 0}, 248551, 0, 3},
   };
   for (const auto& [back, column, firstRow, lastRow] : far) {
     const TestImage<uint8_t> src({16, 13}, Layout::C1, kWritten);
