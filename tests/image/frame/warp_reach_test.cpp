@@ -355,6 +355,8 @@ TEST(WarpReach, JudgesPixelsAndBoundsFarFromTheOriginExactly) {
       // Here a sum that took the translation first would reach one row more.
       {{30006177.116714727, -3.629712557792661e-05, -3289667215836.7856, 0, 1, 0}, 109633, 0, 0},
       {{-10001682.600896519, -1.2814472854137415e-05, 2485928212135.4307, 0, 1, 0}, 248551, 0, 3},
+      // And here one whose factors were split 20 bits from their end, not 27, would.
+      {{66856732.55616058, -3.3759714782238016e-05, -35431059701800.08, 0, 1, 0}, 529955, 0, 7},
   };
   for (const auto& [back, column, firstRow, lastRow] : far) {
     const TestImage<uint8_t> src({16, 13}, Layout::C1, kWritten);
