@@ -284,12 +284,10 @@ TEST(Warp, LowersOnlyWhatTheSourceCannotHold) {
 }
 
 TEST(Warp, SmoothsOnlyAnOutlineThatTheSourceRegionDidNotCut) {
-  const std::pair<Driver, bool> cases[] = {{m6_ownpi_WarpAffine, true},
-                                           {warpBack, false},
-                                           {warpRegionAsQuad, true},
-                                           {warpOversizedQuad, false},
-                                           {warpQuadBeyondTheSource, false},
-                                           {warpQuadWithALastCornerOutside, false}};
+  const std::pair<Driver, bool> cases[] = {
+      {m6_ownpi_WarpAffine, true},      {warpBack, false},
+      {warpRegionAsQuad, true},         {warpOversizedQuad, false},
+      {warpQuadBeyondTheSource, false}, {warpQuadWithALastCornerOutside, false}};
   for (const auto& [driver, smooths] : cases) {
     Scene scene({4, 4}, {9, 6}, Layout::P3);
     Scene plain({4, 4}, {9, 6}, Layout::P3);
