@@ -14,8 +14,6 @@ Orientation orientationBySign(double bend) {
   return bend > 0 ? Orientation::Clockwise : Orientation::Anticlockwise;
 }
 
-double turnAtSecondCorner(const Quadrangle& quad) { return turn(quad[1] - quad[0], quad[2] - quad[1]); }
-
 FittedMap mapRectToQuad(Bounds rect, const Quadrangle& quad) {
   const Vertex across = quad[1] - quad[0];
   const Vertex down = quad[2] - quad[1];
@@ -29,7 +27,7 @@ FittedMap mapRectToQuad(Bounds rect, const Quadrangle& quad) {
   m.c10 = across.y * perColumn;
   m.c11 = down.y * perRow;
   m.c12 = quad[0].y - m.c10 * rect.xMin - m.c11 * rect.yMin;
-  return {m, orientationBySign(turnAtSecondCorner(quad))};
+  return {m, orientationBySign(turn(across, down))};
 }
 
 /// A point in homogeneous coordinates.
@@ -70,7 +68,7 @@ StatusCode m6_zeliGetAffineQuad(ImageRect srcRoi, Quadrangle& quad, const Affine
 FittedMap mapBackToSource(Bounds srcBox, const Quadrangle& quad) {
   const Vertex across = quad[1] - quad[0];
   const Vertex down = quad[2] - quad[1];
-  const double perArea = 1 / turnAtSecondCorner(quad);
+  const double perArea = 1 / turn(across, down);
   const double xScale = diagonalOf(srcBox).x * perArea;
   const double yScale = diagonalOf(srcBox).y * perArea;
 
@@ -88,10 +86,10 @@ FittedMap mapBackToSource(Bounds srcBox, const Quadrangle& quad) {
 FittedMap m6_ownpi_GetAffineTransform(Bounds rect, const Quadrangle& quad, Direction direction) {
   if (direction == Direction::RectToQuad) return mapRectToQuad(rect, quad);
   FittedMap map = mapBackToSource(rect, quad);
-  // The warp's own map subtracts these two terms in the other order, and judges its orientation by the
-  // reciprocal of the turn.
+  // The warp's own map subtracts these two terms in the other order, and takes its orientation from the
+  // reciprocal of the turn; this transform takes the turn's own sign.
   map.coeffs.c02 = rect.xMin - map.coeffs.c01 * quad[0].y - map.coeffs.c00 * quad[0].x;
-  map.orientation = orientationBySign(turnAtSecondCorner(quad));
+  map.orientation = orientationBySign(turn(quad[1] - quad[0], quad[2] - quad[1]));
   return map;
 }
 

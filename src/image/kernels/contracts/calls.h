@@ -66,8 +66,9 @@ struct RowSpan {
 /// Writes every pixel of every span. The drivers give only spans whose points lie in the clipped
 /// source region, up to the rounding of the span ends and of the matrix; a point that strays from
 /// the source image all the same is limited to it, so that nothing outside is read. The Catmull-Rom
-/// kernels take a point's fractions in floats, from the point plus 1e-7 less its origin, and limit them
-/// to 1: on sources of 2^24 columns or rows or more the two can round to floats two apart.
+/// kernels take a point's fractions in floats, from the point plus 1e-7 less its origin. They lie in
+/// 0..1 and may be 1 exactly: on sources of 2^24 columns or rows or more the point and its origin can
+/// round to floats two apart, and the fraction is limited to 1.
 struct WarpCall {
   const void* pSrc;
   void* pDst;  ///< Column 0 of row `firstRow`.
