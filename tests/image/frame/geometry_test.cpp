@@ -21,14 +21,18 @@ using testing::Pair;
 
 constexpr Bounds kBox{0, 0, 9, 9};
 
+/// A table's rows, and the first and last column of each.
+model::Spans spansOf(const SpanTable& table) {
+  model::Spans spans{table.firstRow, table.lastRow, {}};
+  for (int i = 0; i <= table.lastRow - table.firstRow; ++i)
+    spans.columns.emplace_back(table.spans[i].firstColumn, table.spans[i].lastColumn);
+  return spans;
+}
+
 /// The first and last column of each row; no rows when nothing is covered.
 std::vector<std::pair<int, int>> spansOf(const Quadrangle& quad) {
-  std::vector<std::pair<int, int>> result;
   const auto table = m6_ownpi_ClipQuad(quad, kBox, orientationOf(m6_ownpi_CheckQuad(quad)));
-  for (int i = 0; table && i <= table->lastRow - table->firstRow; ++i) {
-    result.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
-  }
-  return result;
+  return table ? spansOf(*table).columns : std::vector<std::pair<int, int>>{};
 }
 
 void expectMaps(const AffineCoeffs& m, Vertex from, Vertex to) {
@@ -149,31 +153,30 @@ TEST(Clipping, EmitsAVertexOnABoundOnceAndComparesTheLastVertexWithNoOther) {
   }
 }
 
+/// A regular polygon of radius 10 about (10.3, 10.1), its first corner on the x axis.
+Polygon regularPolygon(int corners) {
+  Polygon polygon;
+  for (int k = 0; k < corners; ++k) {
+    const double angle = k * std::numbers::pi / (corners / 2);
+    polygon.add({10.3 + 10 * std::cos(angle), 10.1 + 10 * std::sin(angle)});
+  }
+  return polygon;
+}
+
 TEST(Clipping, CutsAnOctagonOnEverySideToTwelveVertices) {
   // Each side of the box cuts off one corner, so that every step adds a vertex.
-  Polygon octagon;
-  for (int k = 0; k < 8; ++k) {
-    const double angle = k * std::numbers::pi / 4;
-    octagon.add({10.3 + 10 * std::cos(angle), 10.1 + 10 * std::sin(angle)});
-  }
+  const Polygon octagon = regularPolygon(8);
   const Bounds box{2, 2, 18, 18};
   const model::Outline expected = model::clip(model::Outline(octagon.begin(), octagon.end()), box);
   ASSERT_EQ(expected.size(), 12u);
   EXPECT_EQ(bitsOf(m6_ownpi_ClipPolygon(octagon, box)), bitsOf(expected));
   const auto table = scanConvert(octagon, box, Orientation::Clockwise);
   ASSERT_TRUE(table);
-  model::Spans spans{table->firstRow, table->lastRow, {}};
-  for (int i = 0; i <= table->lastRow - table->firstRow; ++i)
-    spans.columns.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
-  EXPECT_EQ(spans, model::perimeter(expected, 1, box.xMin, box.xMax));
+  EXPECT_EQ(spansOf(*table), model::perimeter(expected, 1, box.xMin, box.xMax));
 }
 
 TEST(Clipping, KeepsTheSixteenVerticesOfADodecagonCutOnEverySide) {
-  Polygon dodecagon;
-  for (int k = 0; k < 12; ++k) {
-    const double angle = k * std::numbers::pi / 6;
-    dodecagon.add({10.3 + 10 * std::cos(angle), 10.1 + 10 * std::sin(angle)});
-  }
+  const Polygon dodecagon = regularPolygon(12);
   const Bounds box{1, 1, 19, 19};
   const model::Outline expected = model::clip(model::Outline(dodecagon.begin(), dodecagon.end()), box);
   ASSERT_EQ(expected.size(), 16u);
@@ -182,15 +185,8 @@ TEST(Clipping, KeepsTheSixteenVerticesOfADodecagonCutOnEverySide) {
 
 /// The spans of a quadrangle's part in `box`; no rows when nothing is covered.
 model::Spans tableOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
-  model::Spans spans;
   const auto table = m6_ownpi_ClipQuad(quad, box, orientation);
-  if (!table) return spans;
-  spans.firstRow = table->firstRow;
-  spans.lastRow = table->lastRow;
-  for (int i = 0; i <= table->lastRow - table->firstRow; ++i) {
-    spans.columns.emplace_back(table->spans[i].firstColumn, table->spans[i].lastColumn);
-  }
-  return spans;
+  return table ? spansOf(*table) : model::Spans{};
 }
 
 model::Spans expectedSpansOf(const Quadrangle& quad, Bounds box, Orientation orientation) {
@@ -259,10 +255,7 @@ model::Spans perimeterOf(const std::vector<Vertex>& vertices, Orientation orient
   const int rows = table.lastRow - table.firstRow + 1;
   table.spans.reset(reinterpret_cast<RowSpan*>(m6_zelsMalloc_32s(2 * rows)));
   m6_ownpi_FindPerimeter(polygon, orientation, columnsOf(kBox), table);
-  model::Spans spans{table.firstRow, table.lastRow, {}};
-  for (int i = 0; i < rows; ++i)
-    spans.columns.emplace_back(table.spans[i].firstColumn, table.spans[i].lastColumn);
-  return spans;
+  return spansOf(table);
 }
 
 TEST(Spans, OfAPointOrALineComeFromItsFirstTwoVertices) {
