@@ -68,42 +68,29 @@ Polygon clipToBox(Polygon polygon, const Box& box) {
 std::pair<Piece, Piece> cut(const Piece& piece, float s, int a) {
   const Polygon& v = piece.corners;
   const int n = static_cast<int>(v.size()), mn = piece.lowSlot[a], mx = piece.highSlot[a];
+  // Walks from `from` along the vertices that `beyond` holds, adding them to `chain`; returns the point
+  // where the outline meets the plane (a vertex on it, or the crossing of the edge) and the index after.
+  const auto walk = [&](int from, Polygon& chain, auto beyond) {
+    int i = from, j = next(from, n);
+    while (beyond(v[j][a])) {
+      chain.push_back(v[j]);
+      i = j;
+      j = next(j, n);
+    }
+    return v[j][a] == s ? std::pair(v[j], next(j, n)) : std::pair(crossing(v[i], v[j], a, s), j);
+  };
   Polygon left = {v[mn]}, right;
-  int i = mn, j = next(mn, n);
-  while (v[j][a] < s) {
-    left.push_back(v[j]);
-    i = j;
-    j = next(j, n);
-  }
-  Point c1 = v[j];
-  int resume = j;
-  if (v[j][a] == s) {
-    resume = next(j, n);
-  } else {
-    c1 = crossing(v[i], v[j], a, s);
-  }
+  const auto [c1, afterC1] = walk(mn, left, [&](float x) { return x < s; });
   left.push_back(c1);
   right.push_back(c1);
-  for (int k = resume;; k = next(k, n)) {
+  for (int k = afterC1;; k = next(k, n)) {
     right.push_back(v[k]);
     if (k == mx) break;
   }
-  int p = mx, k = next(mx, n);
-  while (v[k][a] > s) {
-    right.push_back(v[k]);
-    p = k;
-    k = next(k, n);
-  }
-  Point c2 = v[k];
-  resume = k;
-  if (v[k][a] == s) {
-    resume = next(k, n);
-  } else {
-    c2 = crossing(v[p], v[k], a, s);
-  }
+  const auto [c2, afterC2] = walk(mx, right, [&](float x) { return x > s; });
   right.push_back(c2);
   left.push_back(c2);
-  for (int m = resume; m != mn; m = next(m, n)) left.push_back(v[m]);
+  for (int m = afterC2; m != mn; m = next(m, n)) left.push_back(v[m]);
   return {Piece(piece.triangle, left), Piece(piece.triangle, right)};
 }
 
